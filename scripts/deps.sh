@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Hangtime builds and runs with. As root it installs
+# what is missing; otherwise it prints the one line to run.
+set -eu
+PACKAGES="cmake g++ pkg-config libbox2d-dev libsdl2-dev libepoxy-dev libstb-dev libopenal-dev \
+libsdl2-ttf-dev fonts-dejavu-core nlohmann-json3-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 \
+xvfb xauth libgtest-dev libgmock-dev googletest libbenchmark-dev"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq && apt-get install -y -qq $missing >/dev/null
+else
+  echo "Missing packages:$missing" >&2
+  echo "Install them with: sudo apt-get install -y$missing" >&2
+  exit 1
+fi

@@ -1,0 +1,169 @@
+#include "platform/audio.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+
+#include "platform/engine.hpp"
+
+namespace ht {
+
+// --- Mixer ---------------------------------------------------------------------------------
+
+bool AudioMixer::setFloat(const std::string& name, float value) {
+    auto it = params_.find(name);
+    if (it == params_.end()) return false;
+    it->second = value;
+    if (std::find(overridden_.begin(), overridden_.end(), name) == overridden_.end())
+        overridden_.push_back(name);
+    return true;
+}
+
+bool AudioMixer::getFloat(const std::string& name, float& value) const {
+    auto it = params_.find(name);
+    if (it == params_.end()) return false;
+    value = it->second;
+    return true;
+}
+
+float AudioMixer::getFloat(const std::string& name) const {
+    float v = 0;
+    getFloat(name, v);
+    return v;
+}
+
+void AudioMixer::addSnapshot(const std::string& name, std::map<std::string, float> values) {
+    snapshots_[name] = std::move(values);
+}
+
+void AudioMixer::transitionTo(const std::string& snapshot, float seconds) {
+    auto it = snapshots_.find(snapshot);
+    if (it == snapshots_.end()) return;
+    current_ = snapshot;
+    from_.clear();
+    overridden_.clear();
+    for (const auto& [param, target] : it->second) {
+        (void)target;
+        from_[param] = getFloat(param);
+    }
+    elapsed_ = 0;
+    duration_ = seconds > 0 ? seconds : 0;
+    if (duration_ == 0) advance(0);
+}
+
+void AudioMixer::advance(float unscaledSeconds) {
+    if (current_.empty() || from_.empty()) return;
+    elapsed_ = std::min(duration_, elapsed_ + unscaledSeconds);
+    float t = duration_ <= 0 ? 1 : elapsed_ / duration_;
+    for (const auto& [param, target] : snapshots_[current_]) {
+        if (std::find(overridden_.begin(), overridden_.end(), param) != overridden_.end()) continue;
+        auto p = params_.find(param);
+        if (p != params_.end()) p->second = from_[param] + (target - from_[param]) * t;
+    }
+    if (t >= 1) from_.clear();
+}
+
+float decibelsToGain(float db) { return db <= -80 ? 0 : std::pow(10.0f, db / 20.0f); }
+
+// --- Source ----------------------------------------------------------------------------------
+
+void AudioSource::onCreate() {
+    if (playOnCreate) play();
+}
+
+void AudioSource::play() {
+    playing_ = true;
+    paused_ = false;
+    delay_ = 0;
+    time_ = 0;
+    ++playCount_;
+}
+
+void AudioSource::playDelayed(float delaySeconds) {
+    play();
+    delay_ = delaySeconds;
+}
+
+void AudioSource::stop() {
+    playing_ = false;
+    paused_ = false;
+    delay_ = 0;
+    time_ = 0;
+}
+
+void AudioSource::setTime(float seconds) {
+    float len = clipLength();
+    time_ = std::max(0.0f, len > 0 ? std::min(seconds, len) : seconds);
+}
+
+float AudioSource::clipLength() const {
+    if (clip.empty() || !Engine::exists()) return 0;
+    return Engine::current().clips().length(clip);
+}
+
+void AudioSource::animationStep() {
+    if (!playing_ || paused_) return;
+    float dt = Engine::current().time().unscaledDeltaTime();
+    if (delay_ > 0) {
+        delay_ -= dt;
+        if (delay_ > 0) return;
+        dt = -delay_;
+        delay_ = 0;
+    }
+    float effectivePitch = pitch;
+    if (!music) {
+        Engine& e = Engine::current();
+        if (e.hasMixer("Master")) {
+            float sfxPitch = 1;
+            if (e.mixer("Master").getFloat("SFXPitch", sfxPitch)) effectivePitch *= sfxPitch;
+        }
+    }
+    float len = clipLength();
+    time_ += dt * effectivePitch;
+    if (len <= 0) return;
+    if (time_ >= len) {
+        if (loop) time_ = std::fmod(time_, len);
+        else stop();
+    }
+}
+
+// --- Clips ------------------------------------------------------------------------------------
+
+namespace {
+/// Reads the duration from a RIFF/WAVE header; 0 when the file is not a PCM wave.
+float waveLength(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    char riff[12];
+    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return 0;
+    std::uint32_t byteRate = 0;
+    for (int guard = 0; guard < 64; ++guard) {
+        char id[4];
+        std::uint32_t size = 0;
+        if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(&size), 4)) return 0;
+        if (std::memcmp(id, "fmt ", 4) == 0) {
+            char fmt[16];
+            if (size < 16 || !in.read(fmt, 16)) return 0;
+            std::memcpy(&byteRate, fmt + 8, 4);
+            in.seekg(size - 16 + (size & 1), std::ios::cur);
+        } else if (std::memcmp(id, "data", 4) == 0) {
+            return byteRate > 0 ? static_cast<float>(size) / static_cast<float>(byteRate) : 0;
+        } else {
+            in.seekg(size + (size & 1), std::ios::cur);
+        }
+    }
+    return 0;
+}
+}  // namespace
+
+float AudioClips::length(const std::string& name) {
+    auto it = lengths_.find(name);
+    if (it != lengths_.end()) return it->second;
+    float len = waveLength(pathOf(name));
+    lengths_[name] = len;
+    return len;
+}
+
+}  // namespace ht

@@ -1,0 +1,84 @@
+#pragma once
+// A behaviour or a piece of data attached to a scene node.
+
+#include <cstdint>
+
+#include "platform/fields.hpp"
+#include "platform/object.hpp"
+
+namespace ht {
+
+class SceneNode;
+class Collider2D;
+
+/// Declares a component's type name (as scene files write it) and its field table.
+/// Put it in the public part of the class; define fieldTable() in the .cpp with
+/// HT_FIELD entries, or use HT_COMPONENT_NO_FIELDS.
+#define HT_COMPONENT(Type)                                                        \
+    static constexpr const char* kTypeName = #Type;                              \
+    const char* typeName() const override { return kTypeName; }                  \
+    static const ::ht::FieldTable& fields();                                     \
+    const ::ht::FieldTable& fieldTable() const override { return Type::fields(); }
+
+class Component : public Object {
+public:
+    ~Component() override = default;
+
+    SceneNode& node() const { return *node_; }
+    /// Scene files and reports name the component by this.
+    virtual const char* typeName() const = 0;
+    /// Designer-set fields; empty by default.
+    virtual const FieldTable& fieldTable() const;
+    /// Per-frame steps run in increasing order of this value, then in creation order.
+    /// The hub runs first; almost everything else keeps 0.
+    virtual int executionOrder() const { return 0; }
+
+    bool enabled() const { return enabled_; }
+    /// Enabling or disabling calls onEnable/onDisable when the node is active in the hierarchy.
+    void setEnabled(bool enabled);
+    /// Enabled and on a node that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    /// The lifecycle, called by the engine. Each is called at most as stated:
+    /// onCreate once, when the component is created (inside instantiation, after the
+    /// fields of the whole instantiated tree are set), or on the first activation of its
+    /// node if it was created inactive.
+    virtual void onCreate() {}
+    /// Every time the component becomes enabled and active (after onCreate the first time).
+    virtual void onEnable() {}
+    /// Once, before the component's first update (only while active and enabled).
+    virtual void onStart() {}
+    /// Once per frame while active and enabled.
+    virtual void update() {}
+    /// Once per frame, after every component's update and the animation step.
+    virtual void lateUpdate() {}
+    /// A collider of this node began (or stopped) overlapping another, one of them a trigger.
+    virtual void onTriggerEnter(Collider2D& /*other*/) {}
+    virtual void onTriggerLeave(Collider2D& /*other*/) {}
+    /// Every time the component stops being enabled and active, and before onDestroy.
+    virtual void onDisable() {}
+    /// Once, when the component or its node is destroyed (or its scene unloaded).
+    virtual void onDestroy() {}
+    /// The application window gained (true) or lost (false) the focus.
+    virtual void onApplicationFocus(bool /*focused*/) {}
+    /// The application was suspended (true) or resumed (false).
+    virtual void onApplicationSuspend(bool /*suspended*/) {}
+
+    /// Engine hooks for platform components: the world transform of the node (or of an
+    /// ancestor) changed; the animation step after every update.
+    virtual void onTransformChanged() {}
+    virtual void animationStep() {}
+
+private:
+    friend class SceneNode;
+    friend class Engine;
+    SceneNode* node_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool live_ = false;  // onEnable has run without a matching onDisable
+    bool registered_ = false;
+    std::uint64_t serial_ = 0;
+};
+
+}  // namespace ht

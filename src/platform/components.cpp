@@ -1,0 +1,24 @@
+// The engine's own component types, by the names scene files use.
+#include "platform/audio.hpp"
+#include "platform/physics2d.hpp"
+#include "platform/scene_file.hpp"
+
+namespace ht {
+
+void registerPlatformComponents(ComponentRegistry& registry) {
+    registry.add<BoxCollider2D>();
+    registry.add<CapsuleCollider2D>();
+    registry.add<CircleCollider2D>();
+    registry.add<PolygonCollider2D>();
+    registry.add<AudioSource>();
+}
+
+const FieldTable& AudioSource::fields() {
+    static const FieldTable table = {
+        HT_FIELD(AudioSource, clip),   HT_FIELD(AudioSource, volume),       HT_FIELD(AudioSource, pitch),
+        HT_FIELD(AudioSource, loop),   HT_FIELD(AudioSource, playOnCreate), HT_FIELD(AudioSource, music),
+    };
+    return table;
+}
+
+}  // namespace ht

@@ -1,0 +1,375 @@
+#include "platform/engine.hpp"
+
+#include <algorithm>
+
+#include "platform/audio.hpp"
+#include "platform/physics2d.hpp"
+#include "platform/scene_file.hpp"
+#include "platform/storage.hpp"
+
+#ifndef HT_CONTENT_DIR
+#define HT_CONTENT_DIR "content"
+#endif
+
+namespace ht {
+
+namespace {
+Engine* gCurrent = nullptr;
+}  // namespace
+
+Engine::Engine(EngineConfig config)
+    : contentDir_(config.contentDir.empty() ? HT_CONTENT_DIR : config.contentDir),
+      random_(config.seed),
+      physics2d_(std::make_unique<Physics2D>()),
+      preferences_(std::make_unique<MemoryPreferences>()),
+      cloudStore_(std::make_unique<MemoryCloudStore>()),
+      achievements_(std::make_unique<MemoryAchievements>()),
+      sceneFiles_(std::make_unique<SceneFiles>(*this)),
+      clips_(std::make_unique<AudioClips>(contentDir_ + "/audio")) {
+    gCurrent = this;
+    activeScene_ = std::make_unique<Scene>(*this, "Empty", -1);
+    activeScene_->setLive();
+    persistentScene_ = std::make_unique<Scene>(*this, "KeptAcrossLoads", -1);
+    persistentScene_->setLive();
+    components_.reserve(1024);
+    pending_.reserve(256);
+    toDestroy_.reserve(64);
+    readBuildList();
+}
+
+Engine::~Engine() {
+    // Scenes go first, while the services their components may touch still exist.
+    if (activeScene_)
+        for (int i = activeScene_->rootCount() - 1; i >= 0; --i) retireTree(*activeScene_->root(i));
+    if (persistentScene_)
+        for (int i = persistentScene_->rootCount() - 1; i >= 0; --i) retireTree(*persistentScene_->root(i));
+    activeScene_.reset();
+    persistentScene_.reset();
+    asyncScene_.reset();
+    graveyard_.clear();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+Engine& Engine::current() { return *gCurrent; }
+bool Engine::exists() { return gCurrent != nullptr; }
+
+void Engine::setStorage(std::unique_ptr<Preferences> prefs, std::unique_ptr<CloudStore> cloud,
+                        std::unique_ptr<Achievements> achievements) {
+    if (prefs) preferences_ = std::move(prefs);
+    if (cloud) cloudStore_ = std::move(cloud);
+    if (achievements) achievements_ = std::move(achievements);
+}
+
+void Engine::readBuildList() { buildList_ = sceneFiles_->readBuildList(contentDir_ + "/build.json"); }
+
+// --- Frame loop ------------------------------------------------------------------------------
+
+void Engine::notifyFocus(bool focused) {
+    hasFocusEvent_ = true;
+    focusEvent_ = focused;
+}
+
+void Engine::notifySuspend(bool suspended) {
+    hasSuspendEvent_ = true;
+    suspendEvent_ = suspended;
+}
+
+void Engine::step(float unscaledSeconds) {
+    inFrame_ = true;
+    time_.beginFrame(unscaledSeconds);
+    mergePendingComponents();
+
+    if (hasFocusEvent_ || hasSuspendEvent_) {
+        bool focus = hasFocusEvent_, suspend = hasSuspendEvent_;
+        hasFocusEvent_ = hasSuspendEvent_ = false;
+        if (focus) application_.focused_ = focusEvent_;
+        if (suspend) application_.suspended_ = suspendEvent_;
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i];
+            if (!c || !c->isActiveAndEnabled()) continue;
+            if (focus) c->onApplicationFocus(focusEvent_);
+            if (suspend && components_[i] == c) c->onApplicationSuspend(suspendEvent_);
+        }
+    }
+
+    physics2d_->step(time_.deltaTime());
+
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && !c->started_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->onStart();
+        }
+    }
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->update();
+    }
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->animationStep();
+    }
+    for (auto& m : mixers_) m->advance(time_.unscaledDeltaTime());
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
+    }
+    runDestructions();
+    advanceAsyncLoad();
+    finishSceneChanges();
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    graveyard_.clear();
+    inFrame_ = false;
+}
+
+void Engine::mergePendingComponents() {
+    pending_.erase(std::remove(pending_.begin(), pending_.end(), nullptr), pending_.end());
+    if (pending_.empty()) return;
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    auto runsBefore = [](const Component* a, const Component* b) {
+        int oa = a->executionOrder(), ob = b->executionOrder();
+        return oa != ob ? oa < ob : a->serial_ < b->serial_;
+    };
+    for (Component* c : pending_) {
+        auto at = std::upper_bound(components_.begin(), components_.end(), c, runsBefore);
+        components_.insert(at, c);
+    }
+    pending_.clear();
+}
+
+// --- Component lifecycle ----------------------------------------------------------------------
+
+void Engine::registerComponent(Component& c) {
+    if (c.registered_) return;
+    c.registered_ = true;
+    c.serial_ = nextSerial_++;
+    pending_.push_back(&c);
+}
+
+void Engine::unregisterComponent(Component& c) {
+    if (!c.registered_) return;
+    c.registered_ = false;
+    std::replace(components_.begin(), components_.end(), &c, static_cast<Component*>(nullptr));
+    std::replace(pending_.begin(), pending_.end(), &c, static_cast<Component*>(nullptr));
+}
+
+void Engine::componentBecameActive(Component& c) {
+    if (c.destroyRequested()) return;
+    if (!c.created_) {
+        c.created_ = true;
+        c.onCreate();
+        if (c.destroyRequested() || !c.node_->activeInHierarchy()) return;
+    }
+    if (c.enabled_ && !c.live_) {
+        c.live_ = true;
+        c.onEnable();
+    }
+}
+
+void Engine::componentBecameInactive(Component& c) {
+    if (!c.live_) return;
+    c.live_ = false;
+    c.onDisable();
+}
+
+void Engine::awaken(SceneNode& root) {
+    std::vector<SceneNode*> nodes{&root};
+    root.collectDescendants(nodes);
+    for (SceneNode* n : nodes) {
+        if (n->destroyRequested() || !n->activeInHierarchy()) continue;
+        // Index loop: a component's onCreate may add components to its own node.
+        for (size_t i = 0; i < n->components_.size(); ++i) componentBecameActive(*n->components_[i]);
+    }
+}
+
+// --- Destruction ---------------------------------------------------------------------------------
+
+void Engine::destroy(Object& object) {
+    if (object.destroyRequested()) return;
+    object.markDestroyRequested();
+    toDestroy_.push_back(&object);
+}
+
+void Engine::destroyImmediate(Object& object) {
+    auto it = std::find(toDestroy_.begin(), toDestroy_.end(), &object);
+    if (it != toDestroy_.end()) toDestroy_.erase(it);
+    if (!object.lifeToken()) return;  // already gone
+    destroyNow(object);
+}
+
+void Engine::runDestructions() {
+    while (!toDestroy_.empty()) {
+        std::vector<Object*> batch;
+        batch.swap(toDestroy_);
+        for (Object* o : batch)
+            if (o->lifeToken()) destroyNow(*o);
+    }
+}
+
+void Engine::retireTree(SceneNode& node) {
+    // Depth first: children's components go before their parents'.
+    for (auto& child : node.children_) retireTree(*child);
+    for (auto& c : node.components_) {
+        if (!c->lifeToken()) continue;
+        c->markDestroyRequested();
+        if (c->live_) {
+            c->live_ = false;
+            c->onDisable();
+        }
+        if (c->created_) c->onDestroy();
+        unregisterComponent(*c);
+        c->endLife();
+    }
+    node.markDestroyRequested();
+    node.endLife();
+}
+
+void Engine::destroyNow(Object& object) {
+    object.markDestroyRequested();
+    if (auto* c = dynamic_cast<Component*>(&object)) {
+        if (c->live_) {
+            c->live_ = false;
+            c->onDisable();
+        }
+        if (c->created_) c->onDestroy();
+        unregisterComponent(*c);
+        c->endLife();
+        SceneNode* node = c->node_;
+        auto& list = node->components_;
+        auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
+        if (it != list.end()) {
+            graveyard_.push_back(std::move(*it));
+            list.erase(it);
+        }
+        if (!inFrame_) graveyard_.clear();
+        return;
+    }
+    auto* node = dynamic_cast<SceneNode*>(&object);
+    if (!node) return;
+    retireTree(*node);
+    physics2d_->forgetDestroyed();
+    std::unique_ptr<SceneNode> owned;
+    if (node->parent_) owned = node->parent_->releaseChild(node);
+    else if (node->scene_) owned = node->scene_->releaseRoot(node);
+    if (owned) graveyard_.push_back(std::move(owned));
+    if (!inFrame_) graveyard_.clear();
+}
+
+void Engine::keepAcrossLoads(SceneNode& node) {
+    if (node.parent_ || node.scene_ == persistentScene_.get()) return;
+    std::unique_ptr<SceneNode> owned = node.scene_ ? node.scene_->releaseRoot(&node) : nullptr;
+    if (!owned) return;
+    persistentScene_->roots_.push_back(std::move(owned));
+    node.attachTo(persistentScene_.get());
+}
+
+// --- Objects --------------------------------------------------------------------------------------
+
+SceneNode& Engine::createNode(std::string name) { return activeScene_->createRoot(std::move(name)); }
+
+SceneNode& Engine::instantiate(std::string_view resourceName, SceneNode* parent) {
+    std::unique_ptr<SceneNode> tree = sceneFiles_->buildTemplate(std::string(resourceName));
+    Scene& scene = parent && parent->scene() ? *parent->scene() : *activeScene_;
+    return scene.adopt(std::move(tree), parent);
+}
+
+SceneNode& Engine::instantiate(std::string_view resourceName, Vec3 position, Quat rotation, SceneNode* parent) {
+    std::unique_ptr<SceneNode> tree = sceneFiles_->buildTemplate(std::string(resourceName));
+    // Place before adopting, so onCreate sees the final pose.
+    tree->localPosition_ = parent ? parent->inverseTransformPoint(position) : position;
+    tree->localRotation_ = parent ? parent->rotation().inverse() * rotation : rotation;
+    Scene& scene = parent && parent->scene() ? *parent->scene() : *activeScene_;
+    return scene.adopt(std::move(tree), parent);
+}
+
+SceneNode* Engine::find(std::string_view path) const {
+    if (SceneNode* n = activeScene_->find(path)) return n;
+    return persistentScene_->find(path);
+}
+
+AudioMixer& Engine::mixer(const std::string& name) {
+    for (auto& m : mixers_)
+        if (m->name() == name) return *m;
+    mixers_.push_back(sceneFiles_->loadMixer(name));
+    return *mixers_.back();
+}
+
+bool Engine::hasMixer(const std::string& name) {
+    for (auto& m : mixers_)
+        if (m->name() == name) return true;
+    return sceneFiles_->mixerExists(name);
+}
+
+// --- Scenes ------------------------------------------------------------------------------------------
+
+void Engine::replaceActiveScene(std::unique_ptr<Scene> scene) {
+    for (int i = activeScene_->rootCount() - 1; i >= 0; --i) retireTree(*activeScene_->root(i));
+    physics2d_->forgetDestroyed();
+    for (auto& hook : unloadHooks_) hook();
+    // The old nodes are freed after the frame: a component of the old scene may still be
+    // on the call stack when a load is done from inside a frame.
+    auto old = std::move(activeScene_);
+    while (old->rootCount() > 0) graveyard_.push_back(old->releaseRoot(old->root(old->rootCount() - 1)));
+    activeScene_ = std::move(scene);
+    time_.levelLoaded();
+    sceneFiles_->applySceneSettings(*activeScene_);
+    activeScene_->setLive();
+    for (int i = 0; i < activeScene_->rootCount(); ++i)
+        if (activeScene_->root(i)->activeInHierarchy()) awaken(*activeScene_->root(i));
+    if (!inFrame_) graveyard_.clear();
+}
+
+void Engine::loadSceneNow(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= sceneCountInBuild())
+        throw ContentError("content/build.json: no scene with build index " + std::to_string(buildIndex) +
+                           " (the build has " + std::to_string(sceneCountInBuild()) + ")");
+    replaceActiveScene(sceneFiles_->buildScene(contentDir_ + "/" + buildScenePath(buildIndex), buildIndex));
+}
+
+void Engine::loadSceneFileNow(const std::string& path) { replaceActiveScene(sceneFiles_->buildScene(path, -1)); }
+
+void Engine::loadScene(int buildIndex) { pendingLoadIndex_ = buildIndex; }
+
+std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int buildIndex) {
+    asyncLoad_ = std::make_shared<AsyncLoad>();
+    asyncLoad_->buildIndex_ = buildIndex;
+    asyncScene_.reset();
+    try {
+        if (buildIndex < 0 || buildIndex >= sceneCountInBuild())
+            throw ContentError("content/build.json: no scene with build index " + std::to_string(buildIndex));
+        asyncScene_ = sceneFiles_->buildScene(contentDir_ + "/" + buildScenePath(buildIndex), buildIndex);
+    } catch (const ContentError& e) {
+        asyncLoad_->failed_ = true;
+        pendingContentError_ = e.what();
+    }
+    return asyncLoad_;
+}
+
+void Engine::advanceAsyncLoad() {
+    if (!asyncLoad_ || asyncLoad_->done_ || asyncLoad_->failed_) return;
+    // Deterministic stand-in for streaming: a few frames, fewer at a higher priority.
+    static const float kProgressPerFrame[] = {0.1f, 0.15f, 0.3f, 0.45f};
+    float step = kProgressPerFrame[static_cast<int>(loadPriority_)];
+    asyncLoad_->progress_ = std::min(0.9f, asyncLoad_->progress_ + step);
+}
+
+void Engine::finishSceneChanges() {
+    if (asyncLoad_ && !asyncLoad_->done_ && asyncScene_ && asyncLoad_->allowSceneActivation &&
+        asyncLoad_->progress_ >= 0.9f && pendingLoadIndex_ < 0) {
+        asyncLoad_->progress_ = 1;
+        asyncLoad_->done_ = true;
+        replaceActiveScene(std::move(asyncScene_));
+        return;
+    }
+    if (pendingLoadIndex_ >= 0) {
+        int index = pendingLoadIndex_;
+        pendingLoadIndex_ = -1;
+        try {
+            loadSceneNow(index);
+        } catch (const ContentError& e) {
+            pendingContentError_ = e.what();
+        }
+    }
+}
+
+}  // namespace ht

@@ -1,0 +1,202 @@
+#pragma once
+// The engine: owns the scenes, the services and the frame loop.
+//
+// Frame order: time -> input (filled by the backend before step) -> trigger notifications
+// -> first-frame calls -> per-frame steps (by execution order, then creation order)
+// -> animation -> late steps -> deferred destruction -> scene changes. Drawing follows,
+// done by the backend.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_node.hpp"
+#include "platform/services.hpp"
+
+namespace ht {
+
+class Physics2D;
+class AudioMixer;
+class AudioClips;
+class SceneFiles;
+class Preferences;
+class CloudStore;
+class Achievements;
+
+enum class LoadPriority { Low, BelowNormal, Normal, High };
+
+/// A background load of a scene: progress rises to 0.9 and holds there until activation
+/// is allowed; the scene then replaces the current one at the end of that frame.
+class AsyncLoad {
+public:
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+    bool allowSceneActivation = true;
+    int buildIndex() const { return buildIndex_; }
+    /// Set when the scene could not be built; the load then never progresses.
+    bool failed() const { return failed_; }
+
+private:
+    friend class Engine;
+    int buildIndex_ = -1;
+    bool failed_ = false;
+    float progress_ = 0;
+    bool done_ = false;
+};
+
+/// Raised for content that cannot be used: names the file, node path, field and expectation.
+class ContentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct EngineConfig {
+    std::string contentDir;  // empty: the built-in content folder
+    std::uint64_t seed = 1;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The engine the game runs in (the most recently constructed live one).
+    static Engine& current();
+    static bool exists();
+
+    // --- Services --------------------------------------------------------------------
+    Time& time() { return time_; }
+    Input& input() { return input_; }
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    Screen& screen() { return screen_; }
+    Application& application() { return application_; }
+    RenderSettings& renderSettings() { return renderSettings_; }
+    Physics2D& physics2d() { return *physics2d_; }
+    Preferences& preferences() { return *preferences_; }
+    CloudStore& cloudStore() { return *cloudStore_; }
+    Achievements& achievements() { return *achievements_; }
+    /// Replaces the storage services (the default ones live in memory).
+    void setStorage(std::unique_ptr<Preferences> prefs, std::unique_ptr<CloudStore> cloud,
+                    std::unique_ptr<Achievements> achievements);
+    AudioClips& clips() { return *clips_; }
+    const std::string& contentDir() const { return contentDir_; }
+    SceneFiles& sceneFiles() { return *sceneFiles_; }
+
+    // --- Frame loop ------------------------------------------------------------------------
+    /// Runs one frame of unscaledSeconds. The backend fills input() before.
+    void step(float unscaledSeconds);
+    /// Focus and suspension notifications, delivered to components at the next frame start.
+    void notifyFocus(bool focused);
+    void notifySuspend(bool suspended);
+
+    // --- Scenes ------------------------------------------------------------------------------
+    /// Build list read from content/build.json.
+    int sceneCountInBuild() const { return static_cast<int>(buildList_.size()); }
+    const std::string& buildScenePath(int index) const { return buildList_.at(static_cast<size_t>(index)); }
+    /// The running scene (an empty one before the first load).
+    Scene& activeScene() { return *activeScene_; }
+    /// Holds the nodes kept across scene loads.
+    Scene& persistentScene() { return *persistentScene_; }
+    /// Loads a scene now, replacing the active one. Throws ContentError and keeps the
+    /// old scene when the file is bad. Used at start-up and by tests.
+    void loadSceneNow(int buildIndex);
+    void loadSceneFileNow(const std::string& path);
+    /// Requests a load by build index; it happens at the end of the current frame.
+    void loadScene(int buildIndex);
+    /// Starts a background load; the handle lives until the load completes or another starts.
+    std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
+    AsyncLoad* currentAsyncLoad() { return asyncLoad_.get(); }
+    void setBackgroundLoadingPriority(LoadPriority p) { loadPriority_ = p; }
+    LoadPriority backgroundLoadingPriority() const { return loadPriority_; }
+    /// A content error met while the game ran (a bad scene met by a load requested during
+    /// a frame); the executable reports it and ends.
+    const std::string& pendingContentError() const { return pendingContentError_; }
+
+    /// Node by path in the active scene, then among the kept nodes.
+    SceneNode* find(std::string_view path) const;
+
+    // --- Objects ---------------------------------------------------------------------------
+    /// Copies the template named resourceName into the active scene, under parent or as a root.
+    SceneNode& instantiate(std::string_view resourceName, SceneNode* parent = nullptr);
+    SceneNode& instantiate(std::string_view resourceName, Vec3 position, Quat rotation,
+                           SceneNode* parent = nullptr);
+    /// A new empty root node in the active scene.
+    SceneNode& createNode(std::string name);
+    /// Destroys at the end of the frame (after the late steps).
+    void destroy(Object& object);
+    /// Destroys now; handles test empty at once.
+    void destroyImmediate(Object& object);
+    /// The node (a root) survives scene loads.
+    void keepAcrossLoads(SceneNode& node);
+
+    /// The named audio mixer resource (loaded from content/audio/<name>.mixer.json once).
+    AudioMixer& mixer(const std::string& name);
+    bool hasMixer(const std::string& name);
+
+    /// Runs fn when the active scene is unloaded (class-wide fields of game classes).
+    void onSceneUnloaded(std::function<void()> fn) { unloadHooks_.push_back(std::move(fn)); }
+
+    // --- Internal, for nodes and the scene loader ---------------------------------------------
+    void registerComponent(Component& c);
+    void unregisterComponent(Component& c);
+    /// Calls onCreate/onEnable for the components of a tree that became live and active.
+    void awaken(SceneNode& root);
+    void componentBecameActive(Component& c);
+    void componentBecameInactive(Component& c);
+
+private:
+    void mergePendingComponents();
+    void runDestructions();
+    void destroyNow(Object& object);
+    void retireTree(SceneNode& node);
+    void finishSceneChanges();
+    void advanceAsyncLoad();
+    void replaceActiveScene(std::unique_ptr<Scene> scene);
+    void readBuildList();
+
+    std::string contentDir_;
+    Time time_;
+    Input input_;
+    Log log_;
+    Random random_;
+    Screen screen_;
+    Application application_;
+    RenderSettings renderSettings_;
+    std::unique_ptr<Physics2D> physics2d_;
+    std::unique_ptr<Preferences> preferences_;
+    std::unique_ptr<CloudStore> cloudStore_;
+    std::unique_ptr<Achievements> achievements_;
+    std::unique_ptr<SceneFiles> sceneFiles_;
+    std::unique_ptr<AudioClips> clips_;
+    std::vector<std::unique_ptr<AudioMixer>> mixers_;
+
+    std::vector<std::string> buildList_;
+    std::unique_ptr<Scene> activeScene_;
+    std::unique_ptr<Scene> persistentScene_;
+    std::shared_ptr<AsyncLoad> asyncLoad_;
+    std::unique_ptr<Scene> asyncScene_;  // built in the background, not yet live
+    LoadPriority loadPriority_ = LoadPriority::Normal;
+    int pendingLoadIndex_ = -1;
+    std::string pendingContentError_;
+    std::vector<std::function<void()>> unloadHooks_;
+
+    std::vector<Component*> components_;  // sorted by (execution order, serial)
+    std::vector<Component*> pending_;     // registered this frame, merged at the next start
+    std::vector<Object*> toDestroy_;
+    std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed objects, freed after the frame
+    std::uint64_t nextSerial_ = 1;
+    bool hasFocusEvent_ = false, focusEvent_ = true;
+    bool hasSuspendEvent_ = false, suspendEvent_ = false;
+    bool inFrame_ = false;
+};
+
+}  // namespace ht

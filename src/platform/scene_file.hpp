@@ -1,0 +1,73 @@
+#pragma once
+// Scene files, templates and mixers: JSON in content/, turned into node trees.
+//
+// Scene file: {"format": 1, "name": "...", "buildIndex": n (optional), "renderSettings": {...},
+//              "nodes": [node, ...]}
+// Node:       {"name", "position" [x,y,z], "rotation" [Euler x,y,z in degrees], "scale",
+//              "layer", "tag", "active", "components": [{"type": "Light", field: value, ...}],
+//              "children": [node, ...]}
+//             or {"template": "HUD", ...the same keys to override the copy's root...,
+//              "set": {"Child/Path": {"ComponentType": {field: value}}}}
+// Template:   content/templates/<Name>.json = {"format": 1, "node": node}
+// References in fields are node paths: from the scene's roots in a scene, from the
+// template's root in a template ("" is the root itself).
+// Anything wrong raises ContentError naming the file, the node path and the field.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/component.hpp"
+
+namespace ht {
+
+class Engine;
+class Scene;
+class SceneNode;
+class AudioMixer;
+
+using ComponentFactory = std::unique_ptr<Component> (*)();
+
+/// Component types by the name scene files use.
+class ComponentRegistry {
+public:
+    static ComponentRegistry& global();
+    template <class T>
+    void add() {
+        add(T::kTypeName, []() -> std::unique_ptr<Component> { return std::make_unique<T>(); });
+    }
+    void add(const std::string& typeName, ComponentFactory factory);
+    /// A new component of the named type, or nullptr for an unknown name.
+    std::unique_ptr<Component> make(const std::string& typeName) const;
+    bool has(const std::string& typeName) const;
+
+private:
+    std::vector<std::pair<std::string, ComponentFactory>> factories_;
+};
+
+/// Registers the engine's own component types (colliders, audio, drawing, interface ...).
+void registerPlatformComponents(ComponentRegistry& registry);
+
+class SceneFiles {
+public:
+    explicit SceneFiles(Engine& engine);
+    ~SceneFiles();
+
+    /// The scene paths (relative to the content folder) of content/build.json.
+    std::vector<std::string> readBuildList(const std::string& path);
+    /// Builds a whole scene, not yet live. Throws ContentError; nothing is kept on error.
+    std::unique_ptr<Scene> buildScene(const std::string& path, int buildIndex);
+    /// Builds a copy of the named template (content/templates/<name>.json), outside any scene.
+    std::unique_ptr<SceneNode> buildTemplate(const std::string& name);
+    bool templateExists(const std::string& name) const;
+    std::unique_ptr<AudioMixer> loadMixer(const std::string& name);
+    bool mixerExists(const std::string& name) const;
+    /// Applies the scene's render settings to the engine (when it goes live).
+    void applySceneSettings(Scene& scene);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ht

@@ -1,0 +1,245 @@
+#include "platform/scene_node.hpp"
+
+#include <algorithm>
+
+#include "platform/engine.hpp"
+#include "platform/scene.hpp"
+
+namespace ht {
+
+namespace {
+const FieldTable kNoFields;
+}
+
+const FieldTable& Component::fieldTable() const { return kNoFields; }
+
+void Component::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!node_ || !node_->scene() || !node_->scene()->live()) return;
+    Engine& engine = node_->scene()->engine();
+    if (enabled && node_->activeInHierarchy())
+        engine.componentBecameActive(*this);
+    else if (!enabled)
+        engine.componentBecameInactive(*this);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && node_ && !destroyRequested() && node_->activeInHierarchy();
+}
+
+SceneNode::SceneNode(std::string name) : name_(std::move(name)) {}
+
+SceneNode::~SceneNode() = default;
+
+std::string SceneNode::path() const {
+    std::string p = name_;
+    for (const SceneNode* n = parent_; n; n = n->parent_) p = n->name_ + "/" + p;
+    return p;
+}
+
+// --- Hierarchy -------------------------------------------------------------------------------
+
+SceneNode* SceneNode::find(std::string_view path) const {
+    const SceneNode* current = this;
+    while (!path.empty() && current) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const SceneNode* next = nullptr;
+        for (const auto& c : current->children_)
+            if (c->name_ == part && !c->destroyRequested()) {
+                next = c.get();
+                break;
+            }
+        current = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<SceneNode*>(current == this ? nullptr : current);
+}
+
+SceneNode& SceneNode::addChild(std::string name) {
+    auto child = std::make_unique<SceneNode>(std::move(name));
+    SceneNode& ref = *child;
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+    if (scene_) ref.attachTo(scene_);
+    return ref;
+}
+
+void SceneNode::collectDescendants(std::vector<SceneNode*>& out) const {
+    for (const auto& c : children_) {
+        out.push_back(c.get());
+        c->collectDescendants(out);
+    }
+}
+
+std::unique_ptr<SceneNode> SceneNode::releaseChild(SceneNode* child) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [&](const auto& c) { return c.get() == child; });
+    if (it == children_.end()) return nullptr;
+    std::unique_ptr<SceneNode> owned = std::move(*it);
+    children_.erase(it);
+    owned->parent_ = nullptr;
+    return owned;
+}
+
+void SceneNode::setParent(SceneNode* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    for (SceneNode* n = newParent; n; n = n->parent_)
+        if (n == this) return;  // would make a cycle
+    Vec3 worldPos = position();
+    Quat worldRot = rotation();
+    Vec3 worldScale = lossyScale();
+    bool wasActive = activeInHierarchy();
+
+    std::unique_ptr<SceneNode> self =
+        parent_ ? parent_->releaseChild(this) : (scene_ ? scene_->releaseRoot(this) : nullptr);
+    if (!self) return;
+    Scene* targetScene = newParent ? newParent->scene_ : scene_;
+    if (newParent) {
+        parent_ = newParent;
+        newParent->children_.push_back(std::move(self));
+    } else {
+        targetScene->roots_.push_back(std::move(self));
+    }
+    if (targetScene != scene_) attachTo(targetScene);
+    if (worldPositionStays) {
+        localRotation_ = newParent ? newParent->rotation().inverse() * worldRot : worldRot;
+        Vec3 ps = newParent ? newParent->lossyScale() : Vec3::one();
+        localScale_ = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
+                       ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                       ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
+        localPosition_ = newParent ? newParent->inverseTransformPoint(worldPos) : worldPos;
+    }
+    transformChanged();
+    activationChanged(wasActive);
+}
+
+void SceneNode::attachTo(Scene* scene) {
+    scene_ = scene;
+    if (scene && scene->live())
+        for (auto& c : components_) scene->engine().registerComponent(*c);
+    for (auto& child : children_) child->attachTo(scene);
+}
+
+// --- Transform --------------------------------------------------------------------------------
+
+void SceneNode::setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    transformChanged();
+}
+
+void SceneNode::setLocalRotation(Quat q) {
+    localRotation_ = q.normalized();
+    transformChanged();
+}
+
+void SceneNode::setLocalScale(Vec3 s) {
+    localScale_ = s;
+    transformChanged();
+}
+
+Vec3 SceneNode::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
+
+void SceneNode::setPosition(Vec3 world) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    transformChanged();
+}
+
+Quat SceneNode::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+void SceneNode::setRotation(Quat world) {
+    localRotation_ = (parent_ ? parent_->rotation().inverse() * world : world).normalized();
+    transformChanged();
+}
+
+Vec3 SceneNode::lossyScale() const {
+    return parent_ ? Vec3::scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+void SceneNode::setRight(Vec3 dir) {
+    // The shortest turn that takes the current right axis onto dir.
+    Vec3 from = right(), to = dir.normalized();
+    Vec3 axis = Vec3::cross(from, to);
+    float angle = std::atan2(axis.length(), Vec3::dot(from, to)) * mathf::kRadToDeg;
+    if (axis.lengthSquared() < 1e-12f) axis = up();
+    setRotation(Quat::angleAxis(angle, axis) * rotation());
+}
+
+void SceneNode::setUp(Vec3 dir) {
+    Vec3 from = up(), to = dir.normalized();
+    Vec3 axis = Vec3::cross(from, to);
+    float angle = std::atan2(axis.length(), Vec3::dot(from, to)) * mathf::kRadToDeg;
+    if (axis.lengthSquared() < 1e-12f) axis = forward();
+    setRotation(Quat::angleAxis(angle, axis) * rotation());
+}
+
+void SceneNode::setForward(Vec3 dir) { setRotation(Quat::lookRotation(dir, Vec3::up())); }
+
+Vec3 SceneNode::transformPoint(Vec3 local) const {
+    Vec3 inParent = localPosition_ + localRotation_ * Vec3::scale(localScale_, local);
+    return parent_ ? parent_->transformPoint(inParent) : inParent;
+}
+
+Vec3 SceneNode::inverseTransformPoint(Vec3 world) const {
+    Vec3 inParent = parent_ ? parent_->inverseTransformPoint(world) : world;
+    Vec3 v = localRotation_.inverse() * (inParent - localPosition_);
+    return {localScale_.x != 0 ? v.x / localScale_.x : 0, localScale_.y != 0 ? v.y / localScale_.y : 0,
+            localScale_.z != 0 ? v.z / localScale_.z : 0};
+}
+
+void SceneNode::transformChanged() {
+    for (auto& c : components_) c->onTransformChanged();
+    for (auto& child : children_) child->transformChanged();
+}
+
+// --- Activity -----------------------------------------------------------------------------------
+
+bool SceneNode::activeInHierarchy() const {
+    for (const SceneNode* n = this; n; n = n->parent_)
+        if (!n->activeSelf_) return false;
+    return true;
+}
+
+void SceneNode::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    bool wasActive = activeInHierarchy();
+    activeSelf_ = active;
+    activationChanged(wasActive);
+}
+
+void SceneNode::activationChanged(bool wasActive) {
+    bool isActive = activeInHierarchy();
+    if (wasActive == isActive || !scene_ || !scene_->live()) return;
+    Engine& engine = scene_->engine();
+    if (isActive) {
+        engine.awaken(*this);
+    } else {
+        std::vector<SceneNode*> nodes{this};
+        collectDescendants(nodes);
+        for (SceneNode* n : nodes)
+            for (auto& c : n->components_) engine.componentBecameInactive(*c);
+    }
+}
+
+// --- Components ---------------------------------------------------------------------------------
+
+Component& SceneNode::attach(std::unique_ptr<Component> component) {
+    Component& ref = *component;
+    ref.node_ = this;
+    components_.push_back(std::move(component));
+    if (scene_ && scene_->live()) {
+        Engine& engine = scene_->engine();
+        engine.registerComponent(ref);
+        if (activeInHierarchy()) engine.componentBecameActive(ref);
+    }
+    return ref;
+}
+
+void SceneNode::removeDestroyedComponents() {
+    components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                     [](const auto& c) { return c->destroyRequested(); }),
+                      components_.end());
+}
+
+}  // namespace ht
