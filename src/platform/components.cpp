@@ -1,7 +1,11 @@
 // The engine's own component types, by the names scene files use.
+#include "platform/animation.hpp"
 #include "platform/audio.hpp"
+#include "platform/particles.hpp"
 #include "platform/physics2d.hpp"
+#include "platform/render.hpp"
 #include "platform/scene_file.hpp"
+#include "platform/ui.hpp"
 
 namespace ht {
 
@@ -11,6 +15,10 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<CircleCollider2D>();
     registry.add<PolygonCollider2D>();
     registry.add<AudioSource>();
+    registerRenderComponents(registry);
+    registerInterfaceComponents(registry);
+    registerAnimationComponents(registry);
+    registerParticleComponents(registry);
 }
 
 const FieldTable& AudioSource::fields() {

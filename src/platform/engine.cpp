@@ -60,7 +60,14 @@ void Engine::setStorage(std::unique_ptr<Preferences> prefs, std::unique_ptr<Clou
     if (achievements) achievements_ = std::move(achievements);
 }
 
-void Engine::readBuildList() { buildList_ = sceneFiles_->readBuildList(contentDir_ + "/build.json"); }
+void Engine::readBuildList() {
+    try {
+        buildList_ = sceneFiles_->readBuildList(contentDir_ + "/build.json");
+    } catch (const ContentError& e) {
+        // The executable reports it before running anything; tests may not need a build.
+        pendingContentError_ = e.what();
+    }
+}
 
 // --- Frame loop ------------------------------------------------------------------------------
 
@@ -328,7 +335,22 @@ void Engine::loadSceneNow(int buildIndex) {
 
 void Engine::loadSceneFileNow(const std::string& path) { replaceActiveScene(sceneFiles_->buildScene(path, -1)); }
 
-void Engine::loadScene(int buildIndex) { pendingLoadIndex_ = buildIndex; }
+void Engine::loadScene(int buildIndex) {
+    pendingLoadIndex_ = buildIndex;
+    pendingLoadPath_.clear();
+}
+
+void Engine::reloadActiveScene() {
+    int index = activeScene_->buildIndex();
+    bool inBuild = index >= 0 && index < sceneCountInBuild() &&
+                   activeScene_->sourcePath == contentDir_ + "/" + buildScenePath(index);
+    if (inBuild) {
+        loadScene(index);
+    } else {
+        pendingLoadIndex_ = -1;
+        pendingLoadPath_ = activeScene_->sourcePath;
+    }
+}
 
 std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int buildIndex) {
     asyncLoad_ = std::make_shared<AsyncLoad>();
@@ -355,17 +377,20 @@ void Engine::advanceAsyncLoad() {
 
 void Engine::finishSceneChanges() {
     if (asyncLoad_ && !asyncLoad_->done_ && asyncScene_ && asyncLoad_->allowSceneActivation &&
-        asyncLoad_->progress_ >= 0.9f && pendingLoadIndex_ < 0) {
+        asyncLoad_->progress_ >= 0.9f && pendingLoadIndex_ < 0 && pendingLoadPath_.empty()) {
         asyncLoad_->progress_ = 1;
         asyncLoad_->done_ = true;
         replaceActiveScene(std::move(asyncScene_));
         return;
     }
-    if (pendingLoadIndex_ >= 0) {
+    if (pendingLoadIndex_ >= 0 || !pendingLoadPath_.empty()) {
         int index = pendingLoadIndex_;
+        std::string path = std::move(pendingLoadPath_);
         pendingLoadIndex_ = -1;
+        pendingLoadPath_.clear();
         try {
-            loadSceneNow(index);
+            if (index >= 0) loadSceneNow(index);
+            else replaceActiveScene(sceneFiles_->buildScene(path, activeScene_->buildIndex()));
         } catch (const ContentError& e) {
             pendingContentError_ = e.what();
         }

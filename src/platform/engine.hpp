@@ -112,6 +112,8 @@ public:
     void loadSceneFileNow(const std::string& path);
     /// Requests a load by build index; it happens at the end of the current frame.
     void loadScene(int buildIndex);
+    /// Requests the active scene to be loaded again from its file, at the end of the frame.
+    void reloadActiveScene();
     /// Starts a background load; the handle lives until the load completes or another starts.
     std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
     AsyncLoad* currentAsyncLoad() { return asyncLoad_.get(); }
@@ -186,6 +188,7 @@ private:
     std::unique_ptr<Scene> asyncScene_;  // built in the background, not yet live
     LoadPriority loadPriority_ = LoadPriority::Normal;
     int pendingLoadIndex_ = -1;
+    std::string pendingLoadPath_;  // a scene file to load (a reload of a scene outside the build)
     std::string pendingContentError_;
     std::vector<std::function<void()>> unloadHooks_;
 

@@ -4,6 +4,7 @@
 // x, y scale). Queries never move anything.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -39,11 +40,12 @@ private:
 /// Base of the 2D colliders. Fields: "isTrigger", "offset" (local units).
 class Collider2D : public Component {
 public:
+    Collider2D();
     ~Collider2D() override;
     bool isTrigger = false;
     Vec2 offset;
 
-    /// World-space axis-aligned bounds of the shape.
+    /// World-space axis-aligned bounds of the shape (all zero while not in the world).
     struct Bounds {
         Vec2 min, max;
         Vec2 center() const { return (min + max) * 0.5f; }
@@ -58,16 +60,26 @@ public:
     void onTransformChanged() override;
     void onDestroy() override;
 
+    /// Marks the shape for rebuilding before the next query; call after editing the shape
+    /// fields (size, radius, points, offset) of a collider that is already in the world.
+    void shapeChanged();
+
     /// Engine-side: the Box2D body of this collider (opaque here).
     void* bodyHandle() const { return body_; }
+    /// Order of construction among all colliders; results break ties by it.
+    std::uint64_t creationSerial() const { return creationSerial_; }
 
 protected:
     friend class Physics2D;
-    /// Marks the shape for rebuilding before the next query (shape fields changed).
-    void shapeChanged();
     void* body_ = nullptr;
     bool dirty_ = true;
     bool inDirtyList_ = false;
+
+private:
+    Physics2D* physics_ = nullptr;  // the service whose world holds body_
+    std::uint64_t creationSerial_ = 0;
+    bool shapeDirty_ = true;
+    Vec2 builtScale_;  // world x, y scale the fixtures were built with
 };
 
 /// Field: "size" (local units, before scale).
@@ -128,10 +140,13 @@ public:
     /// First collider (in a deterministic order) containing the point, or nullptr.
     Collider2D* overlapPoint(Vec2 point, LayerSet layers) const;
     /// Colliders containing the point into out (at most out.size() entries are written when
-    /// the buffer has a fixed size of n > 0: pass a vector of n nullptrs); returns the count.
+    /// the buffer has a fixed size of n > 0: pass a vector of n nullptrs; the unused tail is
+    /// set to nullptr); returns the count. An empty out receives every collider.
     int overlapPointAll(Vec2 point, LayerSet layers, std::vector<Collider2D*>& out) const;
+    /// As overlapPointAll into buffer; returns how many of at most capacity were written.
     int overlapPointNonAlloc(Vec2 point, LayerSet layers, Collider2D** buffer, int capacity) const;
 
+    /// Whether ray, line and point queries report trigger colliders.
     bool queriesHitTriggers = false;
 
     /// Which layer pairs produce trigger notifications (default: all pairs).

@@ -37,6 +37,9 @@ public:
     /// name anywhere (depth first).
     SceneNode* find(std::string_view path) const;
 
+    /// The file the scene was built from.
+    std::string sourcePath;
+
     /// Fog and ambient light this scene brings; they become the engine's when it goes live.
     RenderSettings renderSettings;
 

@@ -65,8 +65,9 @@ public:
     /// Applies the scene's render settings to the engine (when it goes live).
     void applySceneSettings(Scene& scene);
 
+    struct Impl;  // parsed templates; the tree builder in the .cpp uses it
+
 private:
-    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

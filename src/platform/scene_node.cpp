@@ -57,12 +57,16 @@ SceneNode* SceneNode::find(std::string_view path) const {
     return const_cast<SceneNode*>(current == this ? nullptr : current);
 }
 
-SceneNode& SceneNode::addChild(std::string name) {
-    auto child = std::make_unique<SceneNode>(std::move(name));
+SceneNode& SceneNode::addChild(std::string name) { return addChild(std::make_unique<SceneNode>(std::move(name))); }
+
+SceneNode& SceneNode::addChild(std::unique_ptr<SceneNode> child) {
     SceneNode& ref = *child;
     child->parent_ = this;
     children_.push_back(std::move(child));
-    if (scene_) ref.attachTo(scene_);
+    if (scene_) {
+        ref.attachTo(scene_);
+        if (scene_->live() && ref.activeInHierarchy()) scene_->engine().awaken(ref);
+    }
     return ref;
 }
 

@@ -37,6 +37,8 @@ public:
     SceneNode* find(std::string_view path) const;
     /// Creates an empty child node.
     SceneNode& addChild(std::string name);
+    /// Takes a node tree made outside any scene as the last child.
+    SceneNode& addChild(std::unique_ptr<SceneNode> child);
     /// Appends every descendant, depth first, in child order.
     void collectDescendants(std::vector<SceneNode*>& out) const;
 

@@ -1,0 +1,30 @@
+#pragma once
+// The command line of the hangtime executable.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ht {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    /// A build index ("3") or a scene file path; empty: the world map.
+    std::string scene;
+    long frames = -1;  // -1: run until the window closes (headless: required)
+    std::string inputFile;
+    std::string reportFile;
+    std::string screenshotFile;
+    std::vector<std::string> watch;
+    std::uint64_t seed = 1;
+    bool videvOdiv = false;
+    std::string dataDir;
+    int width = 1280, height = 720;
+};
+
+/// Fills options from argv; false with an error message on a bad command line.
+bool parseOptions(int argc, char** argv, Options& options, std::string& error);
+std::string helpText();
+
+}  // namespace ht

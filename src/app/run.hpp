@@ -1,0 +1,23 @@
+#pragma once
+// The two ways to run the game: headless (fixed frames, recorded input, a state report)
+// and in a window.
+
+#include <string>
+
+#include "app/options.hpp"
+
+namespace ht {
+
+class Engine;
+
+/// Registers the component types and applies the mode a scene started directly plays in.
+void prepareGame(const Options& options);
+/// Loads the scene the options name (the world map by default). Throws ContentError.
+void loadStartScene(Engine& engine, const Options& options);
+/// The state report of a run after its last frame.
+std::string buildReport(Engine& engine, const Options& options, long framesRun);
+
+int runHeadless(const Options& options);
+int runWindowed(const Options& options);
+
+}  // namespace ht

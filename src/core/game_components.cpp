@@ -1,0 +1,27 @@
+#include "core/game_components.hpp"
+
+#include "camera/camera_script.hpp"
+#include "core/root_script.hpp"
+#include "enemies/enemy_script.hpp"
+#include "frontend/credits_script.hpp"
+#include "frontend/music_handler_script.hpp"
+#include "hud/pause_menu_script.hpp"
+#include "hud/speechbubble.hpp"
+#include "platform/scene_file.hpp"
+#include "player/player_script.hpp"
+
+namespace ht {
+
+void registerGameComponents(ComponentRegistry& registry) {
+    registry.add<RootScript>();
+    registry.add<PlayerScript>();
+    registry.add<EnemyScript>();
+    registry.add<CameraScript>();
+    registry.add<PauseMenuScript>();
+    registry.add<MusicHandlerScript>();
+    registry.add<CreditsScript>();
+    registry.add<Speechbubble>();
+    PauseMenuScript::RegisterOperations();
+}
+
+}  // namespace ht

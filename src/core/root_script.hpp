@@ -1,0 +1,221 @@
+#pragma once
+// The hub of every level: global game state, the frame clock and slow motion, the fade,
+// the death sequence, level start-up and change, and touch input. Its class-wide fields
+// outlive scenes and carry the game's state from one scene to the next.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine.hpp"
+#include "platform/fields.hpp"
+#include "platform/physics2d.hpp"
+#include "platform/services.hpp"
+#include "platform/storage.hpp"
+
+namespace ht {
+
+class Image;
+class RectTransform;
+class CanvasGroup;
+class Label;
+class Light;
+class Camera;
+class AudioSource;
+class AudioMixer;
+class ParticleSystem;
+class Animation;
+class EnemyScript;
+class CameraScript;
+class PlayerScript;
+
+class RootScript : public Component {
+public:
+    HT_COMPONENT(RootScript)
+    /// The hub's per-frame step runs before every other component's.
+    static constexpr int kExecutionOrder = -1000;
+    int executionOrder() const override { return kExecutionOrder; }
+
+    // --- Class-wide state (kept across scenes) ----------------------------------------------
+    static int bloodEnabled;
+    static int sfxVol;    // 0..3
+    static int musicVol;  // 0..3
+    static bool useHealthPoints;  // true: regular mode; false: the VidevOdiv clock mode
+    static float timer;           // VidevOdiv clock, seconds left
+    static float health;
+    static bool haveVisitedWorldScene;
+    static int lastPlayedLevel;
+    static float timescale;          // scaled frame time × 60
+    static float timescaleUnscaled;  // unscaled frame time (capped) × 60
+    static float referenceTimescale; // the game's speed of time, 0..1
+    static int framesRendered;
+    static bool slowMotion;
+    static bool doDragAimSlowMotion;
+    static bool tap;
+    static bool interactiveTap;
+    static Vec3 tapPos;
+    static int engagedEnemies;
+    static bool invertDrag;
+    static float startFixedDeltaTime;
+    static Handle<SceneNode> thePlayer;
+    static Handle<RootScript> rootInstance;
+    static bool doChangeLevel;
+    static bool fadeToBlack;
+    static std::shared_ptr<AsyncLoad> levelAsyncLoad;
+    // Touch input
+    static int touchCount;
+    static bool mainTouchActive;
+    static TouchSample curTouch;
+    static Vec2 touchPos;          // pixels
+    static Vec2 touchViewportPos;  // 0..1
+    static Vec3 touchWorldPos;
+    static float dragDist;
+    static bool isDraging;
+    static float touchTimer;  // unscaled frames since the main finger went down
+    static bool touchDoOnce;
+    static Vec2 prevTouchViewportPos;
+    static Vec2 startTouchPos;
+    static Vec2 deltaTouchPos;
+    static float deltaTouchPosMag;
+    static float maxDrag;
+    static Vec2 gameplayDrag;
+    // Shots
+    static Vec3 bulletHitPos;
+    // Per-game flags
+    static bool haventDiedSinceFirstLevel;
+    static bool restartedLevel;
+    static bool restartedLevelWhenDead;
+
+    /// Every class-wide field, by name (the state report lists them).
+    static const FieldTable& classFields();
+    /// Puts every class-wide field back to its value at program start (tests, new games).
+    static void ResetClassFields();
+
+    // --- Designer-set fields ------------------------------------------------------------------
+    ResourceRef normalAudioMixerSnapshot, pausedAudioMixerSnapshot, levelCompleteAudioMixerSnapshot,
+        hurtAudioMixerSnapshot, mainMenuAudioMixerSnapshot;
+    float levelTimer = 15;
+    std::string theAudioMixer = "Master";
+    int theme = 0;
+    bool isStoryLevel = false;
+    bool isTutorial = false;
+    bool motorcycleLevel = false;
+    float slowMotionFadeInSpeed = 0.2f, slowMotionFadeOutSpeed = 0.4f, slowMotionTarget = 0.2f;
+    Rgba deathColor{0.8773585f, 0.308085f, 0.2193396f, 1};
+    std::string virtualJoystickDragNoActionSprite;
+    std::vector<std::string> genericBulletImpactAudioClips;
+    float topScoreReference = 15000;
+
+    // --- Level state --------------------------------------------------------------------------
+    bool levelCompleted = false;
+    bool paused = false;
+    bool pausedDoOnce = false;
+    bool timerIncreaseInProgress = false;
+    bool timerActivated = false;
+    bool dead = false;
+    bool deadDoOnce = false;
+    float deadTimer = 0;
+    float deathFadeValue = 0;
+    bool showDeadMenuDoOnce = false;
+    Handle<EnemyScript> engagedEnemyLeft, engagedEnemyRight;
+    float freezeFrameTimer = 0;
+    bool playerHasJumped = false;
+    bool skipFrameTimescaleAdjustment = false;
+    float disableInputFrames = 0;
+    float playerForceSlideDir = 0;
+    int mainTouchFingerID = -1;
+    bool dontCheckForSafeToTouchArea = false;
+    float difficultyMultiplier = 1;
+    LayerSet layerMask, layerMaskEnemyBullet;
+    int enemyEngagementsSinceMediumDifficultyType = 0;
+    int enemyEngagementsSinceHardDifficultyType = 0;
+    SyncedInt lvlReached, lvlReachedVidevOdiv, lastLvlPlayedSave;
+    // Score (banked, pending and multiplier of the running chain)
+    float score = 0, tempScore = 0, multiplier = 0, multiplierTimer = 0;
+    bool dimScoreHud = false;
+
+    // --- Bound at start-up ----------------------------------------------------------------------
+    Handle<Image> slowMotionScreenCorners, blackFade, virtualJoystickImage;
+    Handle<SceneNode> uiCanvasTransform;
+    Handle<RectTransform> virtualJoystick, virtualJoystickCancel, virtualJoystickStick;
+    std::string virtualJoystickStartSprite;
+    Handle<Light> dirLight, charLightL, charLightR;
+    Rgba dirLightStartColor, charLightLStartColor, charLightRStartColor;
+    float dirLightStartIntensity = 1, charLightLStartIntensity = 1, charLightRStartIntensity = 1;
+    Rgba startFogColor, startAmbientSkyColor, startAmbientEquatorColor, startAmbientGroundColor;
+    Handle<Camera> mainCamera;
+    Handle<CameraScript> cameraScript;
+    Handle<SceneNode> bulletImpactAudioTransform, bulletWooshAudioTransform, explosionAudioTransform;
+    Handle<AudioSource> bulletImpactAudio, bulletWooshAudio, explosionAudio;
+    Handle<SceneNode> scoreHud;
+    Handle<CanvasGroup> scoreHudCanvasGroup, multiplierFlashScreenCanvasGroup;
+    Handle<Label> scoreText, tempScoreText, multiplierText, multiplierFlashScreenText;
+    Handle<Image> multiplierTimerCircle;
+    Handle<AudioSource> multiplierGetSound, scoreMultiplierSound;
+    std::vector<Collider2D*> fireBulletPointTest;
+    std::vector<Handle<SceneNode>> bulletList, missileList;
+    int bulletNr = 0, missileNr = 0;
+    Handle<ParticleSystem> sparkParticle, sparkParticle2, particles1, particles2, particles3, particles4, particles5;
+    Handle<ParticleSystem> explosionParticle1, explosionParticle2, explosionParticle3, explosionParticle4,
+        explosionParticle5;
+    Handle<ParticleSystem> bloodParticles, bloodParticlesSmall, deadParticles, deadParticles2;
+    Handle<SceneNode> muzzleFlash;
+    Handle<Animation> muzzleFlashAnim;
+
+    // --- Operations -------------------------------------------------------------------------------
+    /// Stops time for nrOfFrames more unscaled frames, at most 10 in all.
+    void FreezeFrame(float nrOfFrames);
+    /// Sets the mixer "Master"'s "SFXVolume" (or "MusicVolume") from the volume step.
+    static void SetSFXVolume();
+    static void SetMusicVolume();
+    /// The mixer level in dB of a volume step 0..3.
+    static float VolumeStepToDecibels(int step);
+    /// Starts the background load of a scene; it waits for ChangeLevel to activate.
+    static void LoadLevel(int lvlNr);
+    /// Fades to black and then lets the loaded scene replace this one.
+    static void ChangeLevel();
+    /// Closes the running score chain (banks the pot; the display follows).
+    void EndScoreMultiplier();
+
+    /// True when a viewport position (0..1) may start a touch: not in the 5 % border strip,
+    /// except the upper right strip while a speech bubble shows its continue button.
+    bool viewportPosWithinSafeToTouchArea(Vec2 pos) const;
+    bool pixelPosWithinSafeToTouchArea(Vec2 pos) const;
+    /// This frame's touch with that finger id, or an empty touch with id −1.
+    TouchSample GetTouchByFingerID(int id) const;
+
+    // --- Lifecycle ------------------------------------------------------------------------------
+    void onCreate() override;
+    void onStart() override;
+    void update() override;
+    void lateUpdate() override;
+    void onApplicationFocus(bool focused) override;
+    void onApplicationSuspend(bool suspended) override;
+
+private:
+    void PrepareLevel();
+    void UpdateFadeAndClock();
+    void UpdatePaused();
+    void ReleaseEngagedEnemies();
+    void DecideSlowMotion();
+    void UpdateTimeScale();
+    void TestDeath();
+    void UpdateSlowMotionOverlay();
+    void ApplyTime();
+    void ComputeFrameFactors();
+    void UpdateTouchInput();
+    void RunDeathSequence();
+    void RestoreLights();
+    void UpdateScoreDisplay();
+    void SetVirtualJoystickVisible(bool visible);
+    void PlaceVirtualJoystick(Vec2 aimDirection);
+    void ChooseMusic();
+    void BindScoreDisplay();
+    void BindEffects();
+    void CreatePools();
+    AudioMixer* Mixer() const;
+    float ScreenWidth() const;
+    float ScreenHeight() const;
+};
+
+}  // namespace ht

@@ -1,0 +1,196 @@
+#include "platform/field_json.hpp"
+
+#include <cstdio>
+
+#include "platform/scene_node.hpp"
+
+namespace ht {
+
+using nlohmann::json;
+using ordered = nlohmann::ordered_json;
+
+namespace {
+
+template <class T>
+T& at(const FieldInfo& f, void* owner) {
+    return *static_cast<T*>(f.address(owner));
+}
+
+bool readFloats(const json& v, float* out, size_t minCount, size_t maxCount) {
+    if (!v.is_array() || v.size() < minCount || v.size() > maxCount) return false;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_number()) return false;
+        out[i] = v[i].get<float>();
+    }
+    return true;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool readHexColour(const std::string& s, Rgba& out) {
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+    float ch[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i + 1 < s.size(); i += 2) {
+        int hi = hexDigit(s[i + 1]), lo = hexDigit(s[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    out = {ch[0], ch[1], ch[2], ch[3]};
+    return true;
+}
+
+// Floats print with the shortest text that reads back to the same float, so reports stay
+// short and identical between runs.
+ordered number(float v) {
+    if (v != v) return "NaN";
+    if (v == static_cast<float>(static_cast<long long>(v)) && v < 1e9f && v > -1e9f)
+        return static_cast<long long>(v);
+    char buf[32];
+    for (int precision = 6; precision <= 9; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
+        if (std::strtof(buf, nullptr) == v) break;
+    }
+    return std::strtod(buf, nullptr);
+}
+
+}  // namespace
+
+std::string describeJson(const json& value) {
+    switch (value.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::string: return "a string";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "an integer";
+        case json::value_t::number_float: return "a number";
+        case json::value_t::object: return "an object";
+        case json::value_t::array: return "an array of " + std::to_string(value.size()) + " items";
+        default: return "something else";
+    }
+}
+
+std::string fieldFromJson(const FieldInfo& f, void* owner, const json& v) {
+    switch (f.kind) {
+        case FieldKind::Bool:
+            if (!v.is_boolean()) return "true or false";
+            at<bool>(f, owner) = v.get<bool>();
+            return {};
+        case FieldKind::Int:
+            if (!v.is_number_integer()) return "an integer";
+            at<int>(f, owner) = v.get<int>();
+            return {};
+        case FieldKind::Float:
+            if (!v.is_number()) return "a number";
+            at<float>(f, owner) = v.get<float>();
+            return {};
+        case FieldKind::String:
+            if (!v.is_string()) return "a string";
+            at<std::string>(f, owner) = v.get<std::string>();
+            return {};
+        case FieldKind::Vec2: {
+            float c[2];
+            if (!readFloats(v, c, 2, 2)) return "an array of 2 numbers";
+            at<Vec2>(f, owner) = {c[0], c[1]};
+            return {};
+        }
+        case FieldKind::Vec3: {
+            float c[3];
+            if (!readFloats(v, c, 3, 3)) return "an array of 3 numbers";
+            at<Vec3>(f, owner) = {c[0], c[1], c[2]};
+            return {};
+        }
+        case FieldKind::Quat: {
+            float c[3];
+            if (!readFloats(v, c, 3, 3)) return "an array of 3 numbers (Euler angles in degrees)";
+            at<Quat>(f, owner) = Quat::euler(c[0], c[1], c[2]);
+            return {};
+        }
+        case FieldKind::Rgba: {
+            float c[4] = {0, 0, 0, 1};
+            Rgba colour;
+            if (v.is_string() && readHexColour(v.get<std::string>(), colour)) {
+                at<Rgba>(f, owner) = colour;
+                return {};
+            }
+            if (!readFloats(v, c, 3, 4)) return "a colour: an array of 3 or 4 numbers, or \"#RRGGBB\"";
+            at<Rgba>(f, owner) = {c[0], c[1], c[2], c[3]};
+            return {};
+        }
+        case FieldKind::StringList: {
+            if (!v.is_array()) return "an array of strings";
+            std::vector<std::string> list;
+            for (const auto& item : v) {
+                if (!item.is_string()) return "an array of strings";
+                list.push_back(item.get<std::string>());
+            }
+            at<std::vector<std::string>>(f, owner) = std::move(list);
+            return {};
+        }
+        case FieldKind::FloatList: {
+            if (!v.is_array()) return "an array of numbers";
+            std::vector<float> list;
+            for (const auto& item : v) {
+                if (!item.is_number()) return "an array of numbers";
+                list.push_back(item.get<float>());
+            }
+            at<std::vector<float>>(f, owner) = std::move(list);
+            return {};
+        }
+        case FieldKind::NodeRef:
+        case FieldKind::ComponentRef:
+        case FieldKind::SnapshotRef:
+            return "a reference (resolved by the scene loader)";
+    }
+    return "a known kind of value";
+}
+
+ordered fieldToJson(const FieldInfo& f, void* owner) {
+    switch (f.kind) {
+        case FieldKind::Bool: return at<bool>(f, owner);
+        case FieldKind::Int: return at<int>(f, owner);
+        case FieldKind::Float: return number(at<float>(f, owner));
+        case FieldKind::String: return at<std::string>(f, owner);
+        case FieldKind::Vec2: {
+            Vec2 v = at<Vec2>(f, owner);
+            return ordered::array({number(v.x), number(v.y)});
+        }
+        case FieldKind::Vec3: {
+            Vec3 v = at<Vec3>(f, owner);
+            return ordered::array({number(v.x), number(v.y), number(v.z)});
+        }
+        case FieldKind::Quat: {
+            Vec3 e = at<Quat>(f, owner).eulerAngles();
+            return ordered::array({number(e.x), number(e.y), number(e.z)});
+        }
+        case FieldKind::Rgba: {
+            Rgba c = at<Rgba>(f, owner);
+            return ordered::array({number(c.r), number(c.g), number(c.b), number(c.a)});
+        }
+        case FieldKind::StringList: return at<std::vector<std::string>>(f, owner);
+        case FieldKind::FloatList: {
+            ordered list = ordered::array();
+            for (float x : at<std::vector<float>>(f, owner)) list.push_back(number(x));
+            return list;
+        }
+        case FieldKind::NodeRef: {
+            SceneNode* n = at<Handle<SceneNode>>(f, owner).get();
+            return n ? ordered(n->path()) : ordered(nullptr);
+        }
+        case FieldKind::ComponentRef: {
+            Component* c = f.readRef(f.address(owner));
+            return c ? ordered(c->node().path()) : ordered(nullptr);
+        }
+        case FieldKind::SnapshotRef: {
+            const ResourceRef& r = at<ResourceRef>(f, owner);
+            return r.empty() ? ordered(nullptr) : ordered(r.owner + "/" + r.name);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace ht

@@ -1,0 +1,45 @@
+#pragma once
+// Recorded touches for headless runs. One sample per line:
+//   <frame> <finger> <phase> <x> <y>    phase: began, moved, stationary, ended, cancelled;
+//                                       x, y in viewport units (0..1 from the bottom-left)
+//   <frame> key back                    the back key goes down in that frame
+//   # a comment (also after a line's fields)
+// Frames count from 1. A finger that is down keeps its last position in later frames, as a
+// stationary touch, until a line changes it; after ended or cancelled it is gone.
+
+#include <string>
+#include <vector>
+
+#include "platform/services.hpp"
+
+namespace ht {
+
+class InputScript {
+public:
+    /// Reads a file; on a bad line returns false and sets error to "file:line: what".
+    bool load(const std::string& path, std::string& error);
+    /// Reads text (the file name is only used in messages).
+    bool parse(const std::string& text, const std::string& name, std::string& error);
+
+    /// Fills the input of a frame (viewport units become pixels of a screen of the given size).
+    void apply(long frame, int screenWidth, int screenHeight, Input& input);
+
+private:
+    struct Event {
+        long frame;
+        bool backKey;
+        int finger;
+        TouchPhase phase;
+        Vec2 viewport;
+    };
+    struct DownFinger {
+        int finger;
+        Vec2 viewport;
+    };
+    std::vector<Event> events_;  // sorted by frame, file order within a frame
+    size_t next_ = 0;
+    std::vector<DownFinger> down_;  // in the order the fingers went down
+    std::vector<TouchSample> frameTouches_;
+};
+
+}  // namespace ht

@@ -1,0 +1,67 @@
+#include "platform/state_report.hpp"
+
+#include "platform/field_json.hpp"
+#include "platform/scene_node.hpp"
+
+namespace ht {
+
+using ordered = nlohmann::ordered_json;
+
+struct StateReport::Impl {
+    ordered root = ordered::object();
+};
+
+StateReport::StateReport() : impl_(std::make_unique<Impl>()) {}
+StateReport::~StateReport() = default;
+
+void StateReport::setInt(const std::string& key, long long value) { impl_->root[key] = value; }
+
+void StateReport::setFloat(const std::string& key, float value) {
+    // Through the field path, so numbers print the same way everywhere in the report.
+    static float slot;
+    static const FieldTable table = {makeStaticField<&slot>("value")};
+    slot = value;
+    impl_->root[key] = fieldToJson(table[0], nullptr);
+}
+
+void StateReport::setBool(const std::string& key, bool value) { impl_->root[key] = value; }
+void StateReport::setString(const std::string& key, const std::string& value) { impl_->root[key] = value; }
+void StateReport::setStrings(const std::string& key, const std::vector<std::string>& values) {
+    impl_->root[key] = values;
+}
+
+void StateReport::setFields(const std::string& key, const FieldTable& table, void* owner) {
+    ordered object = ordered::object();
+    for (const FieldInfo& f : table) object[f.name] = fieldToJson(f, owner);
+    impl_->root[key] = std::move(object);
+}
+
+void StateReport::addWatch(const std::string& path, SceneNode* node) {
+    ordered& watch = impl_->root["watch"];
+    if (!watch.is_object()) watch = ordered::object();
+    ordered entry = ordered::object();
+    entry["found"] = node != nullptr;
+    if (node) {
+        static Vec3 position;
+        static const FieldTable positionField = {makeStaticField<&position>("position")};
+        position = node->position();
+        entry["position"] = fieldToJson(positionField[0], nullptr);
+        entry["active"] = node->activeInHierarchy();
+        entry["activeSelf"] = node->activeSelf();
+        ordered components = ordered::array();
+        for (int i = 0; i < node->componentCount(); ++i) {
+            Component* c = node->component(i);
+            ordered fields = ordered::object();
+            fields["type"] = c->typeName();
+            fields["enabled"] = c->enabled();
+            for (const FieldInfo& f : c->fieldTable()) fields[f.name] = fieldToJson(f, c);
+            components.push_back(std::move(fields));
+        }
+        entry["components"] = std::move(components);
+    }
+    watch[path] = std::move(entry);
+}
+
+std::string StateReport::text() const { return impl_->root.dump(2) + "\n"; }
+
+}  // namespace ht

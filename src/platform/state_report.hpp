@@ -1,0 +1,39 @@
+#pragma once
+// The state report of a headless run: one JSON object, written with keys in the order
+// they were set, so that the same run gives the same bytes.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fields.hpp"
+
+namespace ht {
+
+class SceneNode;
+
+class StateReport {
+public:
+    StateReport();
+    ~StateReport();
+
+    void setInt(const std::string& key, long long value);
+    void setFloat(const std::string& key, float value);
+    void setBool(const std::string& key, bool value);
+    void setString(const std::string& key, const std::string& value);
+    void setStrings(const std::string& key, const std::vector<std::string>& values);
+    /// An object of every field of a table (owner: the component, or nullptr for class-wide fields).
+    void setFields(const std::string& key, const FieldTable& table, void* owner);
+    /// Under "watch": the node's world position, active flag and every field of its components
+    /// (node nullptr: reported as not found).
+    void addWatch(const std::string& path, SceneNode* node);
+
+    /// The report as pretty-printed JSON text, ending in a newline.
+    std::string text() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ht
