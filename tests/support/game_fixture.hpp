@@ -1,0 +1,48 @@
+#pragma once
+// A level running in a fresh engine, for tests that play frames.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/game_components.hpp"
+#include "core/root_script.hpp"
+#include "frontend/credits_script.hpp"
+#include "platform/engine.hpp"
+#include "platform/scene_file.hpp"
+
+namespace ht::testing {
+
+inline std::string rigPath() { return std::string(HT_TEST_DIR) + "/scenes/rig.json"; }
+inline std::string fixturePath(const std::string& name) { return std::string(HT_TEST_DIR) + "/scenes/" + name; }
+
+inline void registerGameOnce() {
+    static bool done = false;
+    if (!done) {
+        registerGameComponents(ComponentRegistry::global());
+        done = true;
+    }
+}
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerGameOnce();
+        RootScript::ResetClassFields();
+        CreditsScript::showCredits = false;
+        engine = std::make_unique<Engine>();
+    }
+    void TearDown() override { engine.reset(); }
+
+    void loadRig() { engine->loadSceneFileNow(rigPath()); }
+    /// Runs frames of exactly 1/60 s.
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) engine->step(1.0f / 60.0f);
+    }
+    RootScript& root() { return *RootScript::rootInstance.get(); }
+
+    std::unique_ptr<Engine> engine;
+};
+
+}  // namespace ht::testing
