@@ -82,8 +82,8 @@ public:
 
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
         Collider2D* c = colliderOf(fixture);
-        // Box2D already skips polygons the segment starts in, but not circles, and a capsule's
-        // other pieces would still be hit from inside it.
+        // Box2D skips a single shape the segment starts in, but the other pieces of a capsule
+        // (or of a polygon with many corners) would still be hit from inside it.
         if (!filter_.accepts(*c) || bodyContains(*fixture->GetBody(), start_)) return -1.0f;
         RayHit2D hit;
         hit.point = fromB2(point);

@@ -140,7 +140,7 @@ struct PendingRef {
     const FieldInfo* field;
     std::string path;
     SceneNode* base;
-    std::string file, nodePath;
+    std::string file, nodePath, fieldName;
 };
 
 class TreeBuilder {
@@ -152,7 +152,10 @@ public:
         if (!j.is_object()) fail(file, parentPath, "", "expected a node object, got " + describeJson(j));
         if (depth > 16) fail(file, parentPath, "template", "templates nest too deeply (does one contain itself?)");
         std::unique_ptr<SceneNode> node;
-        std::string path;
+        // Messages name the node by its path in this file, as far as it is known yet.
+        auto nameIt = j.find("name");
+        std::string ownName = nameIt != j.end() && nameIt->is_string() ? nameIt->get<std::string>() : "";
+        std::string path = ownName.empty() ? parentPath : (parentPath.empty() ? ownName : parentPath + "/" + ownName);
         auto tmpl = j.find("template");
         if (tmpl != j.end()) {
             if (!tmpl->is_string()) fail(file, parentPath, "template", "expected a template name");
@@ -166,10 +169,10 @@ public:
                     r.base = node.get();
             checkKeys(j, {"template", "name", "position", "rotation", "scale", "layer", "tag", "active",
                           "components", "children", "set"},
-                      file, parentPath);
+                      file, path);
         } else {
             checkKeys(j, {"name", "position", "rotation", "scale", "layer", "tag", "active", "components", "children"},
-                      file, parentPath);
+                      file, path);
             node = std::make_unique<SceneNode>("Node");
         }
         if (auto it = j.find("name"); it != j.end()) {
@@ -203,14 +206,14 @@ public:
             if (r.base) target = r.path.empty() ? r.base : r.base->find(r.path);
             else if (scene_) target = scene_->find(r.path);
             else if (treeRoot) target = r.path.empty() ? treeRoot : treeRoot->find(r.path);
-            if (!target) fail(r.file, r.nodePath, r.field->name, "no node \"" + r.path + "\"");
+            if (!target) fail(r.file, r.nodePath, r.fieldName, "no node \"" + r.path + "\"");
             void* slot = r.field->address(r.component);
             if (r.field->kind == FieldKind::NodeRef) {
                 *static_cast<Handle<SceneNode>*>(slot) = Handle<SceneNode>(target);
             } else {
                 Component* c = r.field->findOnNode(*target);
                 if (!c)
-                    fail(r.file, r.nodePath, r.field->name,
+                    fail(r.file, r.nodePath, r.fieldName,
                          "node \"" + r.path + "\" has no " + r.field->refTypeName + " component");
                 r.field->assignRef(slot, c);
             }
@@ -282,7 +285,7 @@ private:
             if (f->kind == FieldKind::NodeRef || f->kind == FieldKind::ComponentRef) {
                 if (it->is_null()) continue;
                 if (!it->is_string()) fail(file, path, fieldName, std::string("expected ") + kindName(f->kind) + ", got " + describeJson(*it));
-                refs_.push_back({&c, f, it->get<std::string>(), base, file, path});
+                refs_.push_back({&c, f, it->get<std::string>(), base, file, path, fieldName});
             } else if (f->kind == FieldKind::SnapshotRef) {
                 ResourceRef& slot = *static_cast<ResourceRef*>(f->address(&c));
                 if (it->is_null()) {

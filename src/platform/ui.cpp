@@ -552,24 +552,32 @@ const ButtonOperations::Operation* ButtonOperations::find(std::string_view quali
 }
 
 namespace {
+Component* componentNamed(SceneNode& node, std::string_view typeName) {
+    for (int i = 0; i < node.componentCount(); ++i) {
+        Component* c = node.component(i);
+        if (!c->destroyRequested() && typeName == c->typeName()) return c;
+    }
+    return nullptr;
+}
+
 /// Calls one onClick entry; false when its node, component or operation is missing.
 bool invokeEntry(SceneNode& buttonNode, std::string_view entry) {
     size_t colon = entry.find(':');
-    std::string_view path = colon == std::string_view::npos ? std::string_view() : entry.substr(0, colon);
-    std::string_view operation = colon == std::string_view::npos ? entry : entry.substr(colon + 1);
-    SceneNode* target = path.empty() ? &buttonNode : Engine::current().find(path);
+    bool hasPath = colon != std::string_view::npos;
+    std::string_view operation = hasPath ? entry.substr(colon + 1) : entry;
     std::string_view typeName = operation.substr(0, operation.find('.'));
     const ButtonOperations::Operation* registered = ButtonOperations::find(operation);
-    if (!target || !registered) return false;
-    for (int i = 0; i < target->componentCount(); ++i) {
-        Component* c = target->component(i);
-        if (!c->destroyRequested() && typeName == c->typeName()) {
-            ButtonOperations::Operation call = *registered;  // the table may change during the call
-            call(*c);
-            return true;
-        }
+    if (!registered) return false;
+    Component* target = nullptr;
+    if (hasPath) {
+        if (SceneNode* n = Engine::current().find(entry.substr(0, colon))) target = componentNamed(*n, typeName);
+    } else {
+        for (SceneNode* n = &buttonNode; n && !target; n = n->parent()) target = componentNamed(*n, typeName);
     }
-    return false;
+    if (!target) return false;
+    ButtonOperations::Operation call = *registered;  // the table may change during the call
+    call(*target);
+    return true;
 }
 }  // namespace
 

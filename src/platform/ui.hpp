@@ -196,7 +196,8 @@ public:
     bool richText = true;
     /// Line height as a multiple of the font size.
     float lineSpacing = 1;
-    bool raycastTarget = true;
+    /// Takes part in choosing what a touch hits (off: text rarely should swallow a touch).
+    bool raycastTarget = false;
 
     void parse(RichText& out) const;
     /// Size of the text in pixels with textMeasure().
@@ -222,8 +223,9 @@ public:
 };
 
 /// Something to press. A touch that goes down on it and comes up over it clicks it.
-/// onClick entries are "ComponentType.Operation" (a component on the button's node) or
-/// "Node/Path:ComponentType.Operation" (a node found from the scene's roots).
+/// onClick entries are "ComponentType.Operation", called on the first such component of the
+/// button's node or else of its nearest ancestor that has one (so templates need no paths),
+/// or "Node/Path:ComponentType.Operation", on the node found from the scene's roots.
 class Button : public Component {
 public:
     HT_COMPONENT(Button)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -20,13 +21,14 @@ thread_local bool gCountAllocations = false;
 thread_local long gAllocations = 0;
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Not inlined, so that the compiler does not pair new expressions with free() and warn.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     if (gCountAllocations) ++gAllocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -514,6 +516,7 @@ TEST_F(Physics2DTest, TriggerEnterAndLeaveFollowMovementAndEnabling) {
     moverBox.setEnabled(true);
     frame();
     EXPECT_EQ(zone.take(), Log{"enter Mover"});
+    EXPECT_EQ(moverLog.take(), Log{"enter Zone"});
 
     moverLog.setEnabled(false);  // a disabled component hears nothing
     mover.setPosition({5, 0, 0});
@@ -658,6 +661,11 @@ TEST_F(Physics2DTest, SteadyStateQueriesAndStepsDoNotAllocate) {
     gCountAllocations = false;
     EXPECT_EQ(gAllocations, 0);
     EXPECT_GT(found, 0);
+
+    gCountAllocations = true;  // the counter itself works
+    auto probe = std::make_unique<int>(1);
+    gCountAllocations = false;
+    EXPECT_EQ(gAllocations, 1);
 }
 
 }  // namespace

@@ -186,8 +186,10 @@ TEST(ParticleSystem, EmitAddsParticlesUpToTheCap) {
     sparks.emit(5);
     EXPECT_EQ(sparks.particleCount(), 5);
     expectNear(sparks.particle(0).position, {1, 2, 3});
+    const Particle* storage = &sparks.particle(0);
     sparks.emit(5);
     EXPECT_EQ(sparks.particleCount(), 8);
+    EXPECT_EQ(&sparks.particle(0), storage);  // storage for the cap was there from the start
     sparks.clear();
     EXPECT_EQ(sparks.particleCount(), 0);
 }

@@ -289,7 +289,8 @@ void touchFrame(Engine& engine, TouchPhase phase, Vec2 at, int finger = 0) {
 TEST(Button, ClickCallsBoundOperationsAndListenersAndLogsWhatItCannotCall) {
     Engine engine;
     Hud hud = makeHud(engine);
-    PauseMenuScript& local = hud.button.node().addComponent<PauseMenuScript>();
+    // Without a path the nearest of the node and its ancestors with the component answers.
+    PauseMenuScript& onCanvas = hud.canvas.addComponent<PauseMenuScript>();
     int heard = 0;
     hud.button.addListener([&] { ++heard; });
     hud.button.onClick = {"PauseMenu:PauseMenuScript.TogglePause", "PauseMenuScript.TogglePause",
@@ -297,8 +298,13 @@ TEST(Button, ClickCallsBoundOperationsAndListenersAndLogsWhatItCannotCall) {
     const size_t linesBefore = engine.log().lines().size();
     hud.button.click();
     EXPECT_EQ(hud.menu.toggles, 1);
-    EXPECT_EQ(local.toggles, 1);
+    EXPECT_EQ(onCanvas.toggles, 1);
     EXPECT_EQ(heard, 1);
+    PauseMenuScript& onButton = hud.button.node().addComponent<PauseMenuScript>();
+    hud.button.onClick = {"PauseMenuScript.TogglePause"};
+    hud.button.click();
+    EXPECT_EQ(onButton.toggles, 1);
+    EXPECT_EQ(onCanvas.toggles, 1);
     const auto& lines = engine.log().lines();
     ASSERT_EQ(lines.size(), linesBefore + 2);
     EXPECT_NE(lines[linesBefore].find("PauseMenuScript.Missing"), std::string::npos);

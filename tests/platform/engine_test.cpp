@@ -1,0 +1,256 @@
+// The engine's lifecycle, frame order, destruction, handles and scene loading.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/root_script.hpp"
+#include "platform/engine.hpp"
+#include "platform/scene_file.hpp"
+#include "support/game_fixture.hpp"
+
+namespace ht {
+namespace {
+
+std::vector<std::string> gCalls;
+
+/// Records every lifecycle call as "name:call".
+class Recorder : public Component {
+public:
+    HT_COMPONENT(Recorder)
+    Recorder() = default;
+    Recorder(std::string l, int o) : label(std::move(l)), order(o) {}
+    std::string label = "r";
+    int order = 0;
+    int executionOrder() const override { return order; }
+    void onCreate() override { gCalls.push_back(label + ":create"); }
+    void onEnable() override { gCalls.push_back(label + ":enable"); }
+    void onStart() override { gCalls.push_back(label + ":start"); }
+    void update() override { gCalls.push_back(label + ":update"); }
+    void lateUpdate() override { gCalls.push_back(label + ":late"); }
+    void onDisable() override { gCalls.push_back(label + ":disable"); }
+    void onDestroy() override { gCalls.push_back(label + ":destroy"); }
+};
+const FieldTable& Recorder::fields() {
+    static const FieldTable table = {HT_FIELD(Recorder, label)};
+    return table;
+}
+
+/// Destroys its own node at once when created, as a duplicate singleton does.
+class SelfDestroyer : public Component {
+public:
+    HT_COMPONENT(SelfDestroyer)
+    void onCreate() override { Engine::current().destroyImmediate(node()); }
+    void update() override { ADD_FAILURE() << "a destroyed component ran"; }
+};
+const FieldTable& SelfDestroyer::fields() {
+    static const FieldTable table;
+    return table;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { gCalls.clear(); }
+    Recorder& add(SceneNode& node, const std::string& label, int order = 0) {
+        return node.addComponent<Recorder>(label, order);
+    }
+    Engine engine;
+};
+
+TEST_F(EngineTest, LifecycleRunsInFrameOrderWithExplicitOrderFirst) {
+    SceneNode& a = engine.createNode("A");
+    SceneNode& b = engine.createNode("B");
+    gCalls.clear();
+    add(a, "late-made", 0);
+    add(b, "hub", -1000);
+    engine.step(1.0f / 60);
+    std::vector<std::string> expected = {"late-made:create", "late-made:enable", "hub:create", "hub:enable",
+                                         "hub:start",        "late-made:start",  "hub:update", "late-made:update",
+                                         "hub:late",         "late-made:late"};
+    EXPECT_EQ(gCalls, expected);
+}
+
+TEST_F(EngineTest, DeactivationDisablesAndReactivationEnablesWithoutNewCreate) {
+    SceneNode& parent = engine.createNode("P");
+    SceneNode& child = parent.addChild("C");
+    add(child, "c");
+    engine.step(1.0f / 60);
+    gCalls.clear();
+    parent.setActive(false);
+    EXPECT_FALSE(child.activeInHierarchy());
+    engine.step(1.0f / 60);
+    parent.setActive(true);
+    engine.step(1.0f / 60);
+    std::vector<std::string> expected = {"c:disable", "c:enable", "c:update", "c:late"};
+    EXPECT_EQ(gCalls, expected);
+}
+
+TEST_F(EngineTest, ComponentsOfAnInactiveNodeAreCreatedOnFirstActivation) {
+    SceneNode& n = engine.createNode("N");
+    n.setActive(false);
+    add(n, "n");
+    engine.step(1.0f / 60);
+    EXPECT_TRUE(gCalls.empty());
+    n.setActive(true);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"n:create", "n:enable"}));
+}
+
+TEST_F(EngineTest, DeferredDestructionHappensAfterTheLateSteps) {
+    SceneNode& n = engine.createNode("N");
+    Handle<SceneNode> handle(&n);
+    Recorder& r = add(n, "n");
+    Handle<Recorder> componentHandle(&r);
+    engine.step(1.0f / 60);
+    engine.destroy(n);
+    EXPECT_TRUE(handle) << "still there until the frame ends";
+    EXPECT_EQ(engine.find("N"), nullptr) << "but no longer found";
+    engine.step(1.0f / 60);
+    EXPECT_FALSE(handle);
+    EXPECT_FALSE(componentHandle);
+    EXPECT_EQ(handle.get(), nullptr);
+}
+
+TEST_F(EngineTest, DestroyAtOnceEmptiesHandlesImmediately) {
+    SceneNode& n = engine.createNode("N");
+    SceneNode& child = n.addChild("Child");
+    Recorder& r = add(child, "c");
+    Handle<Recorder> h(&r);
+    Handle<SceneNode> hc(&child);
+    engine.step(1.0f / 60);
+    gCalls.clear();
+    engine.destroyImmediate(n);
+    EXPECT_FALSE(h);
+    EXPECT_FALSE(hc);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"c:disable", "c:destroy"}));
+    engine.step(1.0f / 60);  // nothing of it runs any more
+    EXPECT_EQ(gCalls.size(), 2u);
+}
+
+TEST_F(EngineTest, AComponentMayDestroyItsNodeWhileBeingCreated) {
+    ComponentRegistry::global().add<SelfDestroyer>();
+    SceneNode& n = engine.createNode("Dup");
+    Handle<SceneNode> h(&n);
+    n.addComponent<SelfDestroyer>();
+    EXPECT_FALSE(h);
+    engine.step(1.0f / 60);
+}
+
+TEST_F(EngineTest, KeptNodesSurviveSceneLoadsAndOthersGo) {
+    testing::registerGameOnce();
+    engine.loadSceneFileNow(testing::rigPath());
+    SceneNode& kept = engine.createNode("Kept");
+    SceneNode& gone = engine.createNode("Gone");
+    Handle<SceneNode> hk(&kept), hg(&gone);
+    engine.keepAcrossLoads(kept);
+    engine.loadSceneNow(2);
+    EXPECT_TRUE(hk);
+    EXPECT_FALSE(hg);
+    EXPECT_EQ(engine.find("Kept"), &kept);
+}
+
+TEST_F(EngineTest, ClassWideInstanceFieldsEmptyWhenTheirSceneGoes) {
+    testing::registerGameOnce();
+    RootScript::ResetClassFields();
+    engine.loadSceneFileNow(testing::rigPath());
+    engine.step(1.0f / 60);
+    ASSERT_TRUE(RootScript::rootInstance);
+    RootScript* first = RootScript::rootInstance.get();
+    engine.loadSceneNow(0);  // the world map has no hub
+    EXPECT_FALSE(RootScript::rootInstance);
+    EXPECT_FALSE(RootScript::thePlayer);
+    engine.loadSceneNow(3);
+    EXPECT_TRUE(RootScript::rootInstance);
+    EXPECT_NE(RootScript::rootInstance.get(), nullptr);
+    (void)first;
+}
+
+TEST_F(EngineTest, TemplatesInstantiateUnderAParentAtAPose) {
+    testing::registerGameOnce();
+    SceneNode& parent = engine.createNode("Parent");
+    parent.setPosition({10, 0, 0});
+    SceneNode& copy = engine.instantiate("Bullet", {12, 3, 0}, Quat::euler(0, 0, 90), &parent);
+    EXPECT_EQ(copy.parent(), &parent);
+    EXPECT_NEAR(copy.position().x, 12, 1e-5f);
+    EXPECT_NEAR(copy.localPosition().x, 2, 1e-5f);
+    EXPECT_NEAR(copy.right().y, 1, 1e-5f);
+    EXPECT_THROW(engine.instantiate("NoSuchTemplate"), ContentError);
+}
+
+TEST_F(EngineTest, BackgroundLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
+    testing::registerGameOnce();
+    engine.loadSceneFileNow(testing::rigPath());
+    std::shared_ptr<AsyncLoad> load = engine.loadSceneAsync(5);
+    load->allowSceneActivation = false;
+    float last = 0;
+    for (int i = 0; i < 30; ++i) {
+        engine.step(1.0f / 60);
+        EXPECT_GE(load->progress(), last);
+        last = load->progress();
+    }
+    EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+    EXPECT_FALSE(load->isDone());
+    EXPECT_EQ(engine.activeScene().buildIndex(), 1);
+    load->allowSceneActivation = true;
+    engine.step(1.0f / 60);
+    EXPECT_TRUE(load->isDone());
+    EXPECT_EQ(load->progress(), 1);
+    EXPECT_EQ(engine.activeScene().buildIndex(), 5);
+}
+
+TEST_F(EngineTest, ALowerPriorityLoadTakesLonger) {
+    testing::registerGameOnce();
+    auto framesToNineTenths = [&](LoadPriority p) {
+        engine.setBackgroundLoadingPriority(p);
+        auto load = engine.loadSceneAsync(3);
+        load->allowSceneActivation = false;
+        int frames = 0;
+        while (load->progress() < 0.9f && frames < 100) {
+            engine.step(1.0f / 60);
+            ++frames;
+        }
+        return frames;
+    };
+    EXPECT_GT(framesToNineTenths(LoadPriority::Low), framesToNineTenths(LoadPriority::High));
+}
+
+TEST_F(EngineTest, ABadSceneInTheBackgroundIsReportedAndNeverActivates) {
+    EngineConfig config;
+    config.contentDir = std::string(HT_TEST_DIR) + "/content_bad";
+    Engine bad(config);
+    auto load = bad.loadSceneAsync(1);
+    EXPECT_TRUE(load->failed());
+    EXPECT_NE(bad.pendingContentError().find("broken.json"), std::string::npos) << bad.pendingContentError();
+}
+
+TEST(RandomTest, RangesIncludeBothEndsAndRepeatForASeed) {
+    Random a(7), b(7);
+    bool sawMin = false, sawMax = false;
+    for (int i = 0; i < 2000; ++i) {
+        int v = a.range(0, 3);
+        EXPECT_EQ(v, b.range(0, 3));
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, 3);
+        sawMin = sawMin || v == 0;
+        sawMax = sawMax || v == 3;
+        float f = a.range(-1.0f, 1.0f);
+        EXPECT_EQ(f, b.range(-1.0f, 1.0f));
+        ASSERT_GE(f, -1.0f);
+        ASSERT_LE(f, 1.0f);
+    }
+    EXPECT_TRUE(sawMin && sawMax);
+}
+
+TEST(NoiseTest, IsSmoothAndInRange) {
+    float prev = perlinNoise(0.3f, 1.7f);
+    for (int i = 1; i < 200; ++i) {
+        float v = perlinNoise(0.3f + i * 0.01f, 1.7f);
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, 1);
+        EXPECT_LT(std::fabs(v - prev), 0.05f);
+        prev = v;
+    }
+    EXPECT_NE(perlinNoise(0.5f, 0.5f), perlinNoise(3.5f, 7.5f));
+}
+
+}  // namespace
+}  // namespace ht

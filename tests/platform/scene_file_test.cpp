@@ -1,0 +1,176 @@
+// Scene files: what they build, and how a bad one is refused without harm.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/root_script.hpp"
+#include "platform/audio.hpp"
+#include "platform/engine.hpp"
+#include "platform/render.hpp"
+#include "platform/scene_file.hpp"
+#include "platform/ui.hpp"
+#include "support/game_fixture.hpp"
+
+namespace ht {
+namespace {
+
+using testing::GameTest;
+
+/// Holds one reference of each kind, for the reference tests.
+class ReferenceHolder : public Component {
+public:
+    HT_COMPONENT(ReferenceHolder)
+    Handle<SceneNode> target;
+    Handle<Light> light;
+};
+const FieldTable& ReferenceHolder::fields() {
+    static const FieldTable table = {HT_FIELD(ReferenceHolder, target), HT_FIELD(ReferenceHolder, light)};
+    return table;
+}
+
+class SceneFileTest : public GameTest {
+protected:
+    std::string write(const std::string& name, const std::string& text) {
+        std::string path = ::testing::TempDir() + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+};
+
+TEST_F(SceneFileTest, BuildsNodesTransformsComponentsAndReferences) {
+    std::string path = write("good.json", R"({
+      "format": 1, "name": "Good",
+      "renderSettings": {"fogColor": [0.1, 0.2, 0.3], "fogEndDistance": 50},
+      "nodes": [
+        {"name": "A", "position": [1, 2, 3], "rotation": [0, 0, 90], "scale": [2, 2, 2], "layer": 8, "tag": "Swing",
+         "children": [{"name": "B", "active": false, "position": [1, 0, 0],
+                       "components": [{"type": "Light", "color": "#FF8000", "intensity": 3}]}]},
+        {"name": "Watcher", "components": [{"type": "Image", "color": [1, 1, 1, 0.5], "enabled": false}]}
+      ]})");
+    engine->loadSceneFileNow(path);
+    Scene& scene = engine->activeScene();
+    EXPECT_EQ(scene.name(), "Good");
+    SceneNode* a = scene.find("A");
+    SceneNode* b = scene.find("A/B");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->layer(), 8);
+    EXPECT_EQ(a->tag(), "Swing");
+    EXPECT_FALSE(b->activeSelf());
+    Vec3 p = b->position();  // turned 90° and scaled 2 by A
+    EXPECT_NEAR(p.x, 1, 1e-5f);
+    EXPECT_NEAR(p.y, 4, 1e-5f);
+    Light* light = b->getComponent<Light>();
+    ASSERT_TRUE(light);
+    EXPECT_FLOAT_EQ(light->color.g, 128.0f / 255);
+    EXPECT_EQ(light->intensity, 3);
+    EXPECT_FALSE(scene.find("Watcher")->getComponent<Image>()->enabled());
+    EXPECT_FLOAT_EQ(engine->renderSettings().fogColor.b, 0.3f);
+    EXPECT_EQ(engine->renderSettings().fogEndDistance, 50);
+}
+
+TEST_F(SceneFileTest, TemplatesCanBeOverriddenWithSet) {
+    std::string path = write("templated.json", R"({
+      "format": 1, "name": "T", "buildIndex": 4,
+      "nodes": [{"template": "Hub", "position": [0, 1, 0],
+                 "set": {"": {"RootScript": {"levelTimer": 42, "isStoryLevel": true}},
+                         "BulletImpactAudio": {"AudioSource": {"pitch": 1.5}}}}]})");
+    engine->loadSceneFileNow(path);
+    SceneNode* hub = engine->activeScene().find("Root");
+    ASSERT_TRUE(hub);
+    EXPECT_EQ(hub->position().y, 1);
+    RootScript* rs = hub->getComponent<RootScript>();
+    EXPECT_EQ(rs->levelTimer, 42);
+    EXPECT_TRUE(rs->isStoryLevel);
+    EXPECT_EQ(rs->pausedAudioMixerSnapshot, (ResourceRef{"Master", "Paused"}));
+    EXPECT_EQ(hub->getComponent<AudioSource>("BulletImpactAudio")->pitch, 1.5f);
+    EXPECT_EQ(engine->activeScene().buildIndex(), 4);
+}
+
+struct BadScene {
+    const char* name;
+    const char* text;  // nullptr: the file does not exist
+    const char* mustMention[3];
+};
+
+TEST_F(SceneFileTest, BadFilesAreRefusedWithOneMessageAndNothingLoaded) {
+    const BadScene cases[] = {
+        {"missing.json", nullptr, {"missing.json", "cannot open", ""}},
+        {"malformed.json", R"({"format": 1, "nodes": [ {"name": "A",, } ]})", {"malformed.json", "malformed JSON", ""}},
+        {"version.json", R"({"format": 7, "nodes": []})", {"version.json", "format", "expected 1"}},
+        {"unknown_type.json", R"({"format": 1, "nodes": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Teleporter"}]}]}]})",
+         {"unknown_type.json", "node \"A/B\"", "unknown component type \"Teleporter\""}},
+        {"unknown_field.json", R"({"format": 1, "nodes": [{"name": "L", "components": [{"type": "Light", "brightness": 2}]}]})",
+         {"node \"L\"", "field \"Light.brightness\"", "unknown field"}},
+        {"wrong_type.json", R"({"format": 1, "nodes": [{"name": "L", "components": [{"type": "Light", "intensity": "bright"}]}]})",
+         {"node \"L\"", "field \"Light.intensity\"", "expected a number, got a string"}},
+        {"wrong_vector.json", R"({"format": 1, "nodes": [{"name": "N", "position": [1, 2]}]})",
+         {"node \"N\"", "field \"position\"", "array of 3 numbers"}},
+        {"bad_node_key.json", R"({"format": 1, "nodes": [{"name": "N", "colour": 1}]})", {"node \"N\"", "field \"colour\"", "unknown key"}},
+        {"bad_snapshot.json", R"({"format": 1, "nodes": [{"name": "Menu", "components": [{"type": "PauseMenuScript"}]},
+            {"name": "R", "components": [{"type": "RootScript", "normalAudioMixerSnapshot": "Master/Nope"}]}]})",
+         {"node \"R\"", "RootScript.normalAudioMixerSnapshot", "no snapshot \"Nope\""}},
+        {"bad_template.json", R"({"format": 1, "nodes": [{"template": "NoSuchThing"}]})", {"bad_template.json", "template", "NoSuchThing"}},
+    };
+    for (const BadScene& c : cases) {
+        SetUp();
+        loadRig();
+        run(2);
+        RootScript* hubBefore = RootScript::rootInstance.get();
+        int rootsBefore = engine->activeScene().rootCount();
+        std::string path = c.text ? write(c.name, c.text) : ::testing::TempDir() + c.name;
+        try {
+            engine->loadSceneFileNow(path);
+            ADD_FAILURE() << c.name << " was accepted";
+        } catch (const ContentError& e) {
+            std::string message = e.what();
+            for (const char* part : c.mustMention)
+                EXPECT_NE(message.find(part), std::string::npos) << c.name << ": \"" << message << "\" lacks " << part;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
+        }
+        EXPECT_EQ(RootScript::rootInstance.get(), hubBefore) << c.name << ": the running level stays";
+        EXPECT_EQ(engine->activeScene().rootCount(), rootsBefore) << c.name;
+        run(2);  // and keeps running
+        TearDown();
+    }
+}
+
+TEST_F(SceneFileTest, ReferencesToMissingNodesOrComponentsAreRefused) {
+    // Component references resolve after the whole scene is built; a wrong path is named.
+    ComponentRegistry::global().add<ReferenceHolder>();
+    std::string missingNode = write("ref_node.json", R"({"format": 1, "nodes": [
+        {"name": "H", "components": [{"type": "ReferenceHolder", "target": "Nowhere/Here"}]}]})");
+    std::string missingComponent = write("ref_component.json", R"({"format": 1, "nodes": [
+        {"name": "Plain"}, {"name": "H", "components": [{"type": "ReferenceHolder", "light": "Plain"}]}]})");
+    std::string good = write("ref_good.json", R"({"format": 1, "nodes": [
+        {"name": "H", "components": [{"type": "ReferenceHolder", "light": "Lamp/Bulb", "target": "Lamp"}]},
+        {"name": "Lamp", "children": [{"name": "Bulb", "components": [{"type": "Light"}]}]}]})");
+    try {
+        engine->loadSceneFileNow(missingNode);
+        ADD_FAILURE();
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("node \"H\": field \"ReferenceHolder.target\": no node \"Nowhere/Here\""), std::string::npos) << e.what();
+    }
+    try {
+        engine->loadSceneFileNow(missingComponent);
+        ADD_FAILURE();
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("node \"Plain\" has no Light component"), std::string::npos) << e.what();
+    }
+    engine->loadSceneFileNow(good);
+    auto* holder = engine->find("H")->getComponent<ReferenceHolder>();
+    EXPECT_EQ(holder->light.get(), engine->find("Lamp/Bulb")->getComponent<Light>());
+    EXPECT_EQ(holder->target.get(), engine->find("Lamp"));
+}
+
+TEST_F(SceneFileTest, EveryBuildSceneLoads) {
+    ASSERT_EQ(engine->sceneCountInBuild(), 38);
+    for (int i = 0; i < engine->sceneCountInBuild(); ++i) {
+        engine->loadSceneNow(i);
+        run(1);
+        EXPECT_EQ(engine->activeScene().buildIndex(), i);
+    }
+    for (const std::string& line : engine->log().lines()) ADD_FAILURE() << line;
+}
+
+}  // namespace
+}  // namespace ht
