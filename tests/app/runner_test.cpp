@@ -1,0 +1,144 @@
+// The hangtime executable in headless runs: options, reports, determinism, refusals.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Result {
+    int exitCode;
+    std::string output;  // stdout and stderr
+};
+
+std::string tempPath(const std::string& name) { return ::testing::TempDir() + name; }
+
+Result runHangtime(const std::string& args) {
+    std::string out = tempPath("hangtime_output.txt");
+    std::string command = std::string(HT_HANGTIME_EXE) + " " + args + " >" + out + " 2>&1";
+    int status = std::system(command.c_str());
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string writeFile(const std::string& name, const std::string& text) {
+    std::string path = tempPath(name);
+    std::ofstream(path) << text;
+    return path;
+}
+
+const std::string kRig = std::string(HT_TEST_DIR) + "/scenes/rig.json";
+
+TEST(Runner, HelpListsEveryOption) {
+    Result r = runHangtime("--help");
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* option : {"--headless", "--scene", "--frames", "--input", "--report", "--watch", "--seed",
+                               "--mode", "--screenshot", "--data-dir", "--help"})
+        EXPECT_NE(r.output.find(option), std::string::npos) << option;
+}
+
+TEST(Runner, ReportHoldsTheStateAfterTheLastFrame) {
+    std::string report = tempPath("report.json");
+    Result r = runHangtime("--headless --scene " + kRig + " --frames 30 --report " + report +
+                           " --watch HUD/Canvas/BlackFade --watch Root --watch NoSuchNode");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    nlohmann::json j = nlohmann::json::parse(readFile(report));
+    for (const char* key : {"scene", "frames", "framesRendered", "timescale", "timescaleUnscaled", "referenceTimescale",
+                            "blackFade", "timer", "health", "dead", "paused", "useHealthPoints", "log", "root", "watch"})
+        EXPECT_TRUE(j.contains(key)) << key;
+    EXPECT_EQ(j["frames"], 30);
+    EXPECT_EQ(j["framesRendered"], 30);
+    EXPECT_NEAR(j["blackFade"].get<double>(), 1 - 25 * 0.025, 1e-4) << "fading since the sixth frame";
+    EXPECT_EQ(j["root"]["framesRendered"], 30);
+    EXPECT_NEAR(j["root"]["maxDrag"].get<double>(), 0.2, 1e-6);
+    EXPECT_TRUE(j["root"].contains("gameplayDrag"));
+    EXPECT_EQ(j["watch"]["NoSuchNode"]["found"], false);
+    auto& fade = j["watch"]["HUD/Canvas/BlackFade"];
+    EXPECT_EQ(fade["active"], true);
+    bool sawImage = false;
+    for (auto& c : fade["components"])
+        if (c["type"] == "Image") {
+            sawImage = true;
+            EXPECT_NEAR(c["color"][3].get<double>(), j["blackFade"].get<double>(), 1e-6);
+        }
+    EXPECT_TRUE(sawImage);
+}
+
+TEST(Runner, TheSameRunGivesTheSameBytes) {
+    std::string input = writeFile("touches.txt",
+                                  "# a drag, a tap and a pause\n"
+                                  "50 0 began 0.5 0.5\n"
+                                  "55 0 moved 0.6 0.55\n"
+                                  "70 0 ended 0.6 0.55\n"
+                                  "80 1 began 0.3 0.3\n"
+                                  "83 1 ended 0.3 0.3   # tap\n"
+                                  "120 key back\n");
+    std::string a = tempPath("a.json"), b = tempPath("b.json");
+    std::string args = " --headless --scene " + kRig + " --frames 150 --seed 9 --input " + input +
+                       " --watch Root --watch HUD/Canvas/VirtualJoystick --report ";
+    ASSERT_EQ(runHangtime(args + a).exitCode, 0);
+    ASSERT_EQ(runHangtime(args + b).exitCode, 0);
+    EXPECT_EQ(readFile(a), readFile(b));
+    nlohmann::json j = nlohmann::json::parse(readFile(a));
+    EXPECT_EQ(j["paused"], true) << "the back key paused the level";
+}
+
+TEST(Runner, RecordedTouchesDriveTheHubsInput) {
+    std::string input = writeFile("drag.txt", "20 0 began 0.5 0.5\n30 0 moved 0.8 0.5\n");
+    // A finger 0.3 to the right of the drag's start: the aim vector is (0.23625, 0).
+    std::string report = tempPath("drag.json");
+    ASSERT_EQ(runHangtime("--headless --scene " + kRig + " --frames 40 --input " + input + " --report " + report).exitCode, 0);
+    nlohmann::json root = nlohmann::json::parse(readFile(report))["root"];
+    EXPECT_EQ(root["mainTouchActive"], true) << "the finger is still down, stationary";
+    EXPECT_EQ(root["isDraging"], true);
+    EXPECT_NEAR(root["touchViewportPos"][0].get<double>(), 0.8, 1e-5);
+    EXPECT_NEAR(root["gameplayDrag"][0].get<double>(), 0.23625, 1e-4);
+    EXPECT_NEAR(root["gameplayDrag"][1].get<double>(), 0, 1e-6);
+}
+
+TEST(Runner, ModeSelectsTheClockMode) {
+    std::string report = tempPath("mode.json");
+    ASSERT_EQ(runHangtime("--headless --scene " + kRig + " --frames 2 --mode videvodiv --report " + report).exitCode, 0);
+    nlohmann::json j = nlohmann::json::parse(readFile(report));
+    EXPECT_EQ(j["useHealthPoints"], false);
+    EXPECT_EQ(j["timer"], 15);
+}
+
+struct Refusal {
+    std::string args;
+    const char* mustMention;
+};
+
+TEST(Runner, BadInputIsRefusedWithExitCodeTwo) {
+    std::string badScene = writeFile("bad_scene.json", R"({"format": 1, "nodes": [{"name": "Lamp", "components": [{"type": "Light", "intensity": true}]}]})");
+    std::string badInput = writeFile("bad_input.txt", "10 0 began 0.5\n");
+    const Refusal cases[] = {
+        {"--headless --scene /nonexistent/scene.json --frames 5", "/nonexistent/scene.json"},
+        {"--headless --frames 5 --scene " + badScene, "field \"Light.intensity\""},
+        {"--headless --frames 5 --scene " + kRig + " --input " + badInput, "bad_input.txt:1"},
+        {"--headless --frames 5 --scene 99", "build index 99"},
+        {"--headless --scene 1", "--frames"},
+        {"--headless --frames 5 --mode hard", "--mode"},
+        {"--frobnicate", "unknown option"},
+    };
+    for (const Refusal& c : cases) {
+        Result r = runHangtime(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.mustMention), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+}  // namespace
