@@ -213,20 +213,22 @@ void Engine::runDestructions() {
     }
 }
 
+void Engine::retireComponent(Component& c) {
+    c.markDestroyRequested();
+    if (c.live_) {
+        c.live_ = false;
+        c.onDisable();
+    }
+    if (c.created_) c.onDestroy();
+    unregisterComponent(c);
+    c.endLife();
+}
+
 void Engine::retireTree(SceneNode& node) {
     // Depth first: children's components go before their parents'.
     for (auto& child : node.children_) retireTree(*child);
-    for (auto& c : node.components_) {
-        if (!c->lifeToken()) continue;
-        c->markDestroyRequested();
-        if (c->live_) {
-            c->live_ = false;
-            c->onDisable();
-        }
-        if (c->created_) c->onDestroy();
-        unregisterComponent(*c);
-        c->endLife();
-    }
+    for (auto& c : node.components_)
+        if (c->lifeToken()) retireComponent(*c);
     node.markDestroyRequested();
     node.endLife();
 }
@@ -234,13 +236,7 @@ void Engine::retireTree(SceneNode& node) {
 void Engine::destroyNow(Object& object) {
     object.markDestroyRequested();
     if (auto* c = dynamic_cast<Component*>(&object)) {
-        if (c->live_) {
-            c->live_ = false;
-            c->onDisable();
-        }
-        if (c->created_) c->onDestroy();
-        unregisterComponent(*c);
-        c->endLife();
+        retireComponent(*c);
         SceneNode* node = c->node_;
         auto& list = node->components_;
         auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });

@@ -160,6 +160,8 @@ private:
     void runDestructions();
     void destroyNow(Object& object);
     void retireTree(SceneNode& node);
+    /// Ends a component's life: disable, destroy, unregister; its memory goes after the frame.
+    void retireComponent(Component& c);
     void finishSceneChanges();
     void advanceAsyncLoad();
     void replaceActiveScene(std::unique_ptr<Scene> scene);
