@@ -1,6 +1,7 @@
 // The hangtime executable in headless runs: options, reports, determinism, refusals.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -18,7 +19,9 @@ struct Result {
 std::string tempPath(const std::string& name) { return ::testing::TempDir() + name; }
 
 Result runHangtime(const std::string& args) {
-    std::string out = tempPath("hangtime_output.txt");
+    // ctest runs tests in parallel processes: every call gets its own output file.
+    static int calls = 0;
+    std::string out = tempPath("hangtime_output_" + std::to_string(getpid()) + "_" + std::to_string(calls++) + ".txt");
     std::string command = std::string(HT_HANGTIME_EXE) + " " + args + " >" + out + " 2>&1";
     int status = std::system(command.c_str());
     std::ifstream in(out);
@@ -35,7 +38,7 @@ std::string readFile(const std::string& path) {
 }
 
 std::string writeFile(const std::string& name, const std::string& text) {
-    std::string path = tempPath(name);
+    std::string path = tempPath(std::to_string(getpid()) + "_" + name);
     std::ofstream(path) << text;
     return path;
 }
