@@ -51,6 +51,8 @@ std::string buildReport(Engine& engine, const Options& options, long framesRun) 
     report.setFloat("engineTimeScale", engine.time().timeScale());
     report.setStrings("log", engine.log().lines());
     report.setFields("root", RootScript::classFields(), nullptr);
+    report.addTouch("root", "curTouch", RootScript::curTouch);
+    report.addLoad("root", "levelAsyncLoad", RootScript::levelAsyncLoad.get());
     for (const std::string& path : options.watch) report.addWatch(path, engine.find(path));
     return report.text();
 }

@@ -1,6 +1,7 @@
 #include "platform/state_report.hpp"
 
 #include "platform/field_json.hpp"
+#include "platform/engine.hpp"
 #include "platform/scene_node.hpp"
 
 namespace ht {
@@ -16,13 +17,11 @@ StateReport::~StateReport() = default;
 
 void StateReport::setInt(const std::string& key, long long value) { impl_->root[key] = value; }
 
-void StateReport::setFloat(const std::string& key, float value) {
-    // Through the field path, so numbers print the same way everywhere in the report.
-    static float slot;
-    static const FieldTable table = {makeStaticField<&slot>("value")};
-    slot = value;
-    impl_->root[key] = fieldToJson(table[0], nullptr);
+namespace {
+ordered number(float v);
 }
+
+void StateReport::setFloat(const std::string& key, float value) { impl_->root[key] = number(value); }
 
 void StateReport::setBool(const std::string& key, bool value) { impl_->root[key] = value; }
 void StateReport::setString(const std::string& key, const std::string& value) { impl_->root[key] = value; }
@@ -34,6 +33,35 @@ void StateReport::setFields(const std::string& key, const FieldTable& table, voi
     ordered object = ordered::object();
     for (const FieldInfo& f : table) object[f.name] = fieldToJson(f, owner);
     impl_->root[key] = std::move(object);
+}
+
+namespace {
+ordered number(float v) {
+    static float slot;
+    static const FieldTable table = {makeStaticField<&slot>("value")};
+    slot = v;
+    return fieldToJson(table[0], nullptr);
+}
+}  // namespace
+
+void StateReport::addTouch(const std::string& key, const std::string& name, const TouchSample& touch) {
+    ordered t = ordered::object();
+    t["fingerId"] = touch.fingerId;
+    t["phase"] = toString(touch.phase);
+    t["position"] = ordered::array({number(touch.position.x), number(touch.position.y)});
+    impl_->root[key][name] = std::move(t);
+}
+
+void StateReport::addLoad(const std::string& key, const std::string& name, const AsyncLoad* load) {
+    if (!load) {
+        impl_->root[key][name] = nullptr;
+        return;
+    }
+    ordered l = ordered::object();
+    l["buildIndex"] = load->buildIndex();
+    l["progress"] = number(load->progress());
+    l["isDone"] = load->isDone();
+    impl_->root[key][name] = std::move(l);
 }
 
 void StateReport::addWatch(const std::string& path, SceneNode* node) {

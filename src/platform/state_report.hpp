@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "platform/fields.hpp"
+#include "platform/services.hpp"
 
 namespace ht {
 
 class SceneNode;
+class AsyncLoad;
 
 class StateReport {
 public:
@@ -24,6 +26,10 @@ public:
     void setStrings(const std::string& key, const std::vector<std::string>& values);
     /// An object of every field of a table (owner: the component, or nullptr for class-wide fields).
     void setFields(const std::string& key, const FieldTable& table, void* owner);
+    /// Adds name to the object at key: a touch as {"fingerId", "phase", "position"}.
+    void addTouch(const std::string& key, const std::string& name, const TouchSample& touch);
+    /// Adds name to the object at key: a background load as {"buildIndex", "progress", "isDone"}, or null.
+    void addLoad(const std::string& key, const std::string& name, const AsyncLoad* load);
     /// Under "watch": the node's world position, active flag and every field of its components
     /// (node nullptr: reported as not found).
     void addWatch(const std::string& path, SceneNode* node);
