@@ -5,6 +5,7 @@
 #include "enemies/enemy_script.hpp"
 #include "frontend/credits_script.hpp"
 #include "frontend/music_handler_script.hpp"
+#include "frontend/world_scene_script.hpp"
 #include "hud/pause_menu_script.hpp"
 #include "hud/speechbubble.hpp"
 #include "platform/scene_file.hpp"
@@ -21,7 +22,9 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<MusicHandlerScript>();
     registry.add<CreditsScript>();
     registry.add<Speechbubble>();
+    registry.add<WorldSceneScript>();
     PauseMenuScript::RegisterOperations();
+    WorldSceneScript::RegisterOperations();
 }
 
 }  // namespace ht

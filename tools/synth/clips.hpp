@@ -1,0 +1,21 @@
+#pragma once
+// The clips the game names, each made by a recipe.
+
+#include <string>
+#include <vector>
+
+#include "dsp.hpp"
+
+namespace synth {
+
+struct Clip {
+    std::string name;  // path under the audio folder, without ".wav"
+    Buffer samples;
+};
+
+/// Short effects: impacts, woosh, explosion, menu and multiplier blips, the missile loop.
+void makeSoundEffects(std::vector<Clip>& out);
+/// Looping music pieces: three level tracks, the motorcycle piece and the story piece.
+void makeMusic(std::vector<Clip>& out);
+
+}  // namespace synth
