@@ -495,6 +495,8 @@ void RootScript::RestoreLights() {
 void RootScript::UpdateScoreDisplay() {
     // The score display's animation comes with the score chain; until then the labels
     // show the banked score and the running pot as they are.
+    if (score == shownScore_) return;
+    shownScore_ = score;
     if (Label* label = scoreText.get()) label->text = std::to_string(static_cast<long long>(score));
 }
 

@@ -216,6 +216,8 @@ private:
     AudioMixer* Mixer() const;
     float ScreenWidth() const;
     float ScreenHeight() const;
+
+    float shownScore_ = -1;  // the score the label shows, so it is only rewritten on a change
 };
 
 }  // namespace ht
