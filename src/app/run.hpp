@@ -14,6 +14,9 @@ class Engine;
 void prepareGame(const Options& options);
 /// Loads the scene the options name (the world map by default). Throws ContentError.
 void loadStartScene(Engine& engine, const Options& options);
+/// Keeps settings, progress and achievements in files of dataDir (empty: the player's data
+/// folder). Without it they live in memory for the run.
+void installStorage(Engine& engine, const std::string& dataDir);
 /// The state report of a run after its last frame.
 std::string buildReport(Engine& engine, const Options& options, long framesRun);
 

@@ -160,3 +160,20 @@ TEST(Runner, TheWorldMapsStartButtonLoadsTheFirstLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Runner, ADataFolderKeepsProgressBetweenRuns) {
+    std::string dir = tempPath("data_" + std::to_string(getpid()));
+    ASSERT_EQ(runHangtime("--headless --frames 3 --scene 6 --data-dir " + dir).exitCode, 0);
+    std::string progress = readFile(dir + "/progress.json");
+    nlohmann::json j = nlohmann::json::parse(progress);
+    EXPECT_EQ(j["values"]["levelReached"], 6);
+    EXPECT_EQ(j["values"]["lastLvlPlayed"], 6);
+    ASSERT_EQ(runHangtime("--headless --frames 3 --scene 2 --data-dir " + dir).exitCode, 0);
+    j = nlohmann::json::parse(readFile(dir + "/progress.json"));
+    EXPECT_EQ(j["values"]["levelReached"], 6) << "an earlier level does not lower it";
+    EXPECT_EQ(j["values"]["lastLvlPlayed"], 2);
+}
+
+}  // namespace
