@@ -158,6 +158,19 @@ float waveLength(const std::string& path) {
 }
 }  // namespace
 
+#ifndef HT_GENERATED_AUDIO_DIR
+#define HT_GENERATED_AUDIO_DIR ""
+#endif
+
+AudioClips::AudioClips(std::string audioDir) : dir_(std::move(audioDir)), generatedDir_(HT_GENERATED_AUDIO_DIR) {}
+
+std::string AudioClips::pathOf(const std::string& name) const {
+    std::string path = dir_ + "/" + name + ".wav";
+    if (generatedDir_.empty() || std::ifstream(path)) return path;
+    std::string generated = generatedDir_ + "/" + name + ".wav";
+    return std::ifstream(generated) ? generated : path;
+}
+
 float AudioClips::length(const std::string& name) {
     auto it = lengths_.find(name);
     if (it != lengths_.end()) return it->second;

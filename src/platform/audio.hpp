@@ -96,13 +96,16 @@ private:
 /// The clip library: lengths (and, for the desktop backend, samples) by clip name.
 class AudioClips {
 public:
-    explicit AudioClips(std::string audioDir) : dir_(std::move(audioDir)) {}
+    /// Clips come from audioDir, else from the build's folder of synthesised clips.
+    explicit AudioClips(std::string audioDir);
     /// Length in seconds of content/audio/<name>.wav (0 when missing or unreadable).
     float length(const std::string& name);
-    std::string pathOf(const std::string& name) const { return dir_ + "/" + name + ".wav"; }
+    /// content/audio/<name>.wav, or the synthesised clip of that name when only it exists.
+    std::string pathOf(const std::string& name) const;
 
 private:
     std::string dir_;
+    std::string generatedDir_;  // empty when the build made none
     std::map<std::string, float> lengths_;
 };
 
