@@ -1,13 +1,128 @@
 // Windowed runs: the desktop backend opens the window, draws, plays and reads input.
+// The frame loop: events -> step (the real frame time; exactly 1/60 s with --frames) ->
+// sound -> drawing -> present, at most 60 frames per second.
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <thread>
 
 #include "app/run.hpp"
+#include "platform/engine.hpp"
+#include "platform/headless/input_script.hpp"
+#include "platform/sdl/desktop.hpp"
+#if __has_include("platform/sdl/openal_audio.hpp")
+#include "platform/sdl/openal_audio.hpp"
+#define HT_HAS_OPENAL 1
+#endif
 
 namespace ht {
 
-int runWindowed(const Options&) {
-    std::fprintf(stderr, "hangtime: this build has no desktop backend yet; use --headless\n");
-    return 1;
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+int contentFailure(const std::string& message) {
+    std::fprintf(stderr, "hangtime: %s\n", message.c_str());
+    return 2;
+}
+
+bool saveScreenshot(gl::Desktop& desktop, const std::string& path) {
+    std::string error;
+    if (desktop.saveScreenshot(path, error)) return true;
+    std::fprintf(stderr, "hangtime: screenshot: %s\n", error.c_str());
+    return false;
+}
+
+}  // namespace
+
+int runWindowed(const Options& options) {
+    prepareGame(options);
+    EngineConfig config;
+    config.seed = options.seed;
+    Engine engine(config);
+    engine.log().setEcho(true);
+    engine.screen().setSize(options.width, options.height);
+    if (!engine.pendingContentError().empty()) return contentFailure(engine.pendingContentError());
+    installStorage(engine, options.dataDir);  // the player's settings and progress
+    InputScript recorded;
+    if (!options.inputFile.empty()) {
+        std::string error;
+        if (!recorded.load(options.inputFile, error)) return contentFailure(error);
+    }
+
+    gl::Desktop desktop;
+    gl::WindowConfig window;
+    window.width = options.width;
+    window.height = options.height;
+    std::string error;
+    if (!desktop.open(engine, window, error)) {
+        std::fprintf(stderr, "hangtime: no display available (%s)\n", error.c_str());
+        return 1;
+    }
+#ifdef HT_HAS_OPENAL
+    OpenAlAudio audio;
+    audio.open(engine.log());  // without a device the game plays silently
+#endif
+    try {
+        loadStartScene(engine, options);
+    } catch (const ContentError& e) {
+        return contentFailure(e.what());
+    }
+
+    const bool fixedFrames = options.frames >= 0;
+    bool screenshotSaved = false, closed = false;
+    long frame = 0;
+    Clock::time_point previous = Clock::now();
+    while (!fixedFrames || frame < options.frames) {
+        Clock::time_point start = Clock::now();
+        if (!desktop.pollEvents(engine)) {
+            closed = true;
+            break;
+        }
+        ++frame;
+        if (!options.inputFile.empty())
+            recorded.apply(frame, engine.screen().width(), engine.screen().height(), engine.input());
+        float seconds = fixedFrames || frame == 1 ? kFrameSeconds : std::chrono::duration<float>(start - previous).count();
+        previous = start;
+        engine.step(seconds);
+#ifdef HT_HAS_OPENAL
+        audio.sync(engine);
+#endif
+        if (!engine.pendingContentError().empty()) return contentFailure(engine.pendingContentError());
+
+        bool last = (fixedFrames && frame == options.frames) || engine.application().quitRequested();
+        if (!desktop.suspended() || last) desktop.draw(engine);
+        if (last && !options.screenshotFile.empty()) {
+            if (!saveScreenshot(desktop, options.screenshotFile)) return 1;
+            screenshotSaved = true;
+        }
+        desktop.present();
+        if (engine.application().quitRequested()) break;
+        // Vsync usually paces the loop; this keeps it near 60 without (or on faster displays).
+        if (!fixedFrames) {
+            Clock::duration spent = Clock::now() - start;
+            auto target = std::chrono::duration<float>(kFrameSeconds - 0.002f);
+            if (spent < target) std::this_thread::sleep_for(target - spent);
+        }
+    }
+    if (closed && frame > 0 && !screenshotSaved && !options.screenshotFile.empty()) {
+        desktop.draw(engine);  // the back buffer is undefined after a swap: draw the last state again
+        if (!saveScreenshot(desktop, options.screenshotFile)) return 1;
+    }
+    if (!options.reportFile.empty()) {
+        std::ofstream out(options.reportFile, std::ios::binary);
+        out << buildReport(engine, options, frame);
+        if (!out) {
+            std::fprintf(stderr, "hangtime: cannot write the report %s\n", options.reportFile.c_str());
+            return 1;
+        }
+    }
+#ifdef HT_HAS_OPENAL
+    audio.close();
+#endif
+    desktop.close();
+    return 0;
 }
 
 }  // namespace ht

@@ -1,6 +1,12 @@
 #include "platform/sdl/openal_audio.hpp"
 
 #define AL_ALEXT_PROTOTYPES
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -337,10 +343,33 @@ OpenAlAudio::~OpenAlAudio() { close(); }
 
 bool OpenAlAudio::isOpen() const { return impl_->context != nullptr; }
 
+namespace {
+/// Runs fn with stderr silenced: the sound libraries print pages about every backend they
+/// try when a machine has no sound card, and the game says so in one line of its own.
+/// HT_AUDIO_DEBUG=1 keeps their messages.
+template <class Fn>
+auto withQuietStderr(Fn fn) {
+    const char* debug = std::getenv("HT_AUDIO_DEBUG");
+    if (debug && *debug && *debug != '0') return fn();
+    std::fflush(stderr);
+    int saved = ::dup(2);
+    int devnull = ::open("/dev/null", O_WRONLY);
+    if (saved >= 0 && devnull >= 0) ::dup2(devnull, 2);
+    auto result = fn();
+    std::fflush(stderr);
+    if (saved >= 0) {
+        ::dup2(saved, 2);
+        ::close(saved);
+    }
+    if (devnull >= 0) ::close(devnull);
+    return result;
+}
+}  // namespace
+
 bool OpenAlAudio::open(Log& log, const char* deviceName) {
     if (isOpen()) return true;
     Impl& m = *impl_;
-    m.device = alcOpenDevice(deviceName);
+    m.device = withQuietStderr([&] { return alcOpenDevice(deviceName); });
     if (!m.device || !m.createContext(nullptr)) {
         if (m.device) alcCloseDevice(m.device);
         m.device = nullptr;

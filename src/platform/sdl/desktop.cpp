@@ -1,0 +1,116 @@
+#include "platform/sdl/desktop.hpp"
+
+#include <epoxy/gl.h>
+
+#include "platform/engine.hpp"
+#include "platform/sdl/event_pump.hpp"
+#include "platform/sdl/gpu_cache.hpp"
+#include "platform/sdl/interface_renderer.hpp"
+#include "platform/sdl/screenshot.hpp"
+#include "platform/sdl/shaders.hpp"
+#include "platform/sdl/text_renderer.hpp"
+#include "platform/sdl/triangle_batch.hpp"
+#include "platform/sdl/world_renderer.hpp"
+
+namespace ht::gl {
+
+struct Desktop::Parts {
+    Window window;
+    EventPump events;
+    Shaders shaders;
+    GpuCache cache;
+    TextRenderer text;
+    TriangleBatch batch;
+    WorldRenderer world;
+    InterfaceRenderer ui;
+    bool drawing = false;  // the GL objects exist
+};
+
+Desktop::Desktop() : parts_(std::make_unique<Parts>()) {}
+
+Desktop::~Desktop() { close(); }
+
+bool Desktop::open(Engine& engine, const WindowConfig& config, std::string& error) {
+    close();
+    Parts& p = *parts_;
+    if (!p.window.open(config, error)) return false;
+    if (!p.shaders.build(p.window.isGles(), error)) {
+        error = "shaders do not build on " + p.window.description() + ": " + error;
+        close();
+        return false;
+    }
+    engine.log().info("Drawing: " + p.window.description());
+    p.cache.open(engine.contentDir(), engine.log());
+    std::string textError;
+    p.text.open(engine.contentDir(), engine.log(), textError);  // without a font the game runs, wordless
+    p.batch.open();
+    p.world.open(p.shaders, p.cache, p.text, p.batch);
+    p.ui.open(p.shaders, p.cache, p.text, p.batch);
+    p.drawing = true;
+    p.events = EventPump();
+    p.events.syncSize(engine, p.window);
+    return true;
+}
+
+void Desktop::close() {
+    Parts& p = *parts_;
+    if (p.drawing) {  // GL objects go while their context is still current
+        p.text.release();
+        p.batch.release();
+        p.cache.release();
+        p.shaders.release();
+        p.drawing = false;
+    }
+    p.window.close();
+}
+
+bool Desktop::isOpen() const { return parts_->window.isOpen(); }
+
+bool Desktop::pollEvents(Engine& engine) { return parts_->events.pump(engine, parts_->window); }
+
+void Desktop::draw(Engine& engine) {
+    Parts& p = *parts_;
+    if (!p.drawing) return;
+    p.events.syncSize(engine, p.window);
+    int w = width(), h = height();
+    if (w <= 0 || h <= 0) return;
+    p.world.draw(engine, w, h);
+    p.ui.draw(w, h);
+    p.text.endFrame();
+}
+
+void Desktop::present() { parts_->window.swap(); }
+
+void Desktop::finish() {
+    if (parts_->drawing) glFinish();
+}
+
+const std::vector<std::uint8_t>& Desktop::readFrame() {
+    gl::readFrame(width(), height(), frame_);
+    return frame_;
+}
+
+bool Desktop::saveScreenshot(const std::string& path, std::string& error) {
+    readFrame();
+    return savePng(path, width(), height(), frame_, error);
+}
+
+int Desktop::width() const {
+    int w = 0, h = 0;
+    parts_->window.drawableSize(w, h);
+    return w;
+}
+
+int Desktop::height() const {
+    int w = 0, h = 0;
+    parts_->window.drawableSize(w, h);
+    return h;
+}
+
+bool Desktop::suspended() const { return parts_->events.suspended(); }
+
+Window& Desktop::window() { return parts_->window; }
+
+EventPump& Desktop::events() { return parts_->events; }
+
+}  // namespace ht::gl

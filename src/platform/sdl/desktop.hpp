@@ -1,0 +1,65 @@
+#pragma once
+// The desktop backend as one piece: the window, its input, and drawing the engine's scenes
+// (world, then interface). Per frame: pollEvents, Engine::step, draw, then present.
+//
+// Window shapes: every camera keeps its vertical field of view and its view widens or
+// narrows with the window's width (no letterbox), and Engine::screen() is the drawable's
+// size in pixels, so touches, cameras and the interface all share one pixel space.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/window.hpp"
+
+namespace ht {
+class Engine;
+}
+
+namespace ht::gl {
+
+class EventPump;
+
+class Desktop {
+public:
+    Desktop();
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    /// Opens the window and everything that draws into it, and installs the font's text
+    /// measure; false with the reason (no display, no OpenGL 3.3 or ES 3) in error.
+    bool open(Engine& engine, const WindowConfig& config, std::string& error);
+    void close();
+    bool isOpen() const;
+
+    /// The frame's events into the engine's input; false once the window was closed.
+    bool pollEvents(Engine& engine);
+    /// Draws the engine's scenes into the back buffer.
+    void draw(Engine& engine);
+    /// Shows the drawn frame.
+    void present();
+    /// Waits until the GPU has finished every frame so far (for timing).
+    void finish();
+
+    /// The drawn, not yet presented frame: RGBA rows from the top, width() × height().
+    const std::vector<std::uint8_t>& readFrame();
+    /// The drawn frame as a PNG file; false with the reason.
+    bool saveScreenshot(const std::string& path, std::string& error);
+
+    /// Drawable size in pixels.
+    int width() const;
+    int height() const;
+    /// Minimised or in the background.
+    bool suspended() const;
+    Window& window();
+    EventPump& events();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+    std::vector<std::uint8_t> frame_;
+};
+
+}  // namespace ht::gl

@@ -1,0 +1,178 @@
+#include "platform/sdl/gpu_cache.hpp"
+
+#include <epoxy/gl.h>
+#include <stb_image.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/sdl/mesh_data.hpp"
+#include "platform/sdl/shaders.hpp"
+#include "platform/services.hpp"
+
+namespace ht::gl {
+
+namespace {
+
+bool endsWith(const std::string& s, const char* suffix) {
+    std::string tail(suffix);
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool readText(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    out = buffer.str();
+    return true;
+}
+
+std::vector<std::uint8_t> dotPixels(int size) {
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(size * size * 4), 255);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) * 2 - 1;
+            float dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) * 2 - 1;
+            float r = std::sqrt(dx * dx + dy * dy);
+            float s = r >= 1 ? 0 : 1 - r;
+            float a = s * s * (3 - 2 * s);  // smooth falloff to the rim
+            pixels[static_cast<size_t>((y * size + x) * 4 + 3)] = static_cast<std::uint8_t>(std::lround(a * 255));
+        }
+    return pixels;
+}
+
+}  // namespace
+
+void GpuCache::open(const std::string& contentDir, Log& log) {
+    release();
+    contentDir_ = contentDir;
+    log_ = &log;
+    const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
+    white_ = upload(whitePixel, 1, 1, false);
+    std::vector<std::uint8_t> dot = dotPixels(64);
+    dot_ = upload(dot.data(), 64, 64, true);
+}
+
+void GpuCache::release() {
+    for (auto& [name, m] : meshes_) {
+        if (m.vertexArray) glDeleteVertexArrays(1, &m.vertexArray);
+        if (m.vertexBuffer) glDeleteBuffers(1, &m.vertexBuffer);
+        if (m.indexBuffer) glDeleteBuffers(1, &m.indexBuffer);
+    }
+    meshes_.clear();
+    for (auto& [name, t] : textures_)
+        if (t.id && t.id != white_.id) glDeleteTextures(1, &t.id);
+    textures_.clear();
+    if (white_.id) glDeleteTextures(1, &white_.id);
+    if (dot_.id) glDeleteTextures(1, &dot_.id);
+    white_ = dot_ = {};
+}
+
+bool GpuCache::readMesh(const std::string& name, MeshData& out, std::string& error) const {
+    if (buildPrimitive(name, out)) return true;
+    std::string path = contentDir_ + "/meshes/" + name + (name.find('.') == std::string::npos ? ".mesh" : "");
+    std::string text;
+    if (!readText(path, text)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (!parseMeshFile(text, out, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+const GpuMesh* GpuCache::mesh(const std::string& name) {
+    auto found = meshes_.find(name);
+    if (found != meshes_.end()) return found->second.indexCount > 0 ? &found->second : nullptr;
+    MeshData data;
+    std::string error;
+    GpuMesh uploaded;
+    if (readMesh(name, data, error)) uploaded = upload(data);
+    else if (log_) log_->info("mesh \"" + name + "\": " + error);
+    GpuMesh& stored = meshes_[name] = uploaded;
+    return stored.indexCount > 0 ? &stored : nullptr;
+}
+
+const GpuTexture& GpuCache::texture(const std::string& name) {
+    if (name.empty()) return white_;
+    auto found = textures_.find(name);
+    if (found != textures_.end()) return found->second;
+    const std::string file = endsWith(name, ".png") ? name : name + ".png";
+    const std::string candidates[] = {
+        contentDir_ + "/sprites/" + file,
+        contentDir_ + "/textures/" + file,
+#ifdef HT_GENERATED_SPRITES_DIR
+        std::string(HT_GENERATED_SPRITES_DIR) + "/" + file,  // drawn by tools/sprites at build time
+#endif
+    };
+    for (const std::string& path : candidates) {
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+        if (!pixels) continue;
+        // Rows come top first; textures count from the bottom.
+        std::vector<std::uint8_t> flipped(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        const size_t row = static_cast<size_t>(w) * 4;
+        for (int y = 0; y < h; ++y)
+            std::copy(pixels + static_cast<size_t>(h - 1 - y) * row, pixels + static_cast<size_t>(h - y) * row,
+                      flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row));
+        stbi_image_free(pixels);
+        return textures_[name] = upload(flipped.data(), w, h, true);
+    }
+    if (log_) log_->info("picture \"" + name + "\" not found in " + contentDir_ + "/sprites or /textures");
+    return textures_[name] = white_;
+}
+
+GpuTexture GpuCache::upload(const std::uint8_t* rgba, int width, int height, bool mipmaps) {
+    GpuTexture t;
+    t.width = width;
+    t.height = height;
+    for (size_t i = 3; i < static_cast<size_t>(width) * static_cast<size_t>(height) * 4; i += 4)
+        if (rgba[i] < 255) {
+            t.translucent = true;
+            break;
+        }
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (mipmaps) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    return t;
+}
+
+GpuMesh GpuCache::upload(const MeshData& data) {
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vertexArray);
+    glBindVertexArray(m.vertexArray);
+    glGenBuffers(1, &m.vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)), data.vertices.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &m.indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = MeshData::kFloatsPerVertex * sizeof(float);
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(kNormal);
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(kCoord);
+    glVertexAttribPointer(kCoord, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindVertexArray(0);
+    m.indexCount = static_cast<int>(data.indices.size());
+    return m;
+}
+
+}  // namespace ht::gl

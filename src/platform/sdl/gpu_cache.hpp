@@ -1,0 +1,61 @@
+#pragma once
+// Meshes and pictures on the GPU, loaded once by name and kept until release().
+// Pictures are PNG files: content/sprites/<name>.png, else content/textures/<name>.png, else
+// the ones tools/sprites draws into the build tree.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ht {
+class Log;
+}
+
+namespace ht::gl {
+
+struct MeshData;
+
+struct GpuMesh {
+    unsigned int vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+    int indexCount = 0;
+};
+
+struct GpuTexture {
+    unsigned int id = 0;
+    /// Pixels.
+    int width = 1, height = 1;
+    /// Some texel is not fully opaque: drawn with the transparent things.
+    bool translucent = false;
+};
+
+class GpuCache {
+public:
+    /// contentDir: the folder holding meshes/, sprites/ and textures/. Needs a current context.
+    void open(const std::string& contentDir, Log& log);
+    /// Deletes everything (while the context is current: nothing is freed on destruction).
+    void release();
+
+    /// A primitive or a mesh file by name; nullptr (logged once) when it cannot be read.
+    const GpuMesh* mesh(const std::string& name);
+    /// A picture by name; the white one (logged once) when it cannot be read, and for "".
+    const GpuTexture& texture(const std::string& name);
+    const GpuTexture& white() const { return white_; }
+    /// A soft round dot for particles, drawn at start-up.
+    const GpuTexture& dot() const { return dot_; }
+
+    /// Uploads RGBA pixels, rows from the bottom; repeat wraps for texture offsets.
+    static GpuTexture upload(const std::uint8_t* rgba, int width, int height, bool mipmaps);
+    static GpuMesh upload(const MeshData& mesh);
+
+private:
+    bool readMesh(const std::string& name, MeshData& out, std::string& error) const;
+
+    std::string contentDir_;
+    Log* log_ = nullptr;
+    std::unordered_map<std::string, GpuMesh> meshes_;  // a failed name maps to an empty mesh
+    std::unordered_map<std::string, GpuTexture> textures_;
+    GpuTexture white_, dot_;
+};
+
+}  // namespace ht::gl

@@ -1,0 +1,217 @@
+#include "platform/sdl/interface_renderer.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/scene_node.hpp"
+#include "platform/sdl/gpu_cache.hpp"
+#include "platform/sdl/shaders.hpp"
+#include "platform/sdl/text_renderer.hpp"
+#include "platform/sdl/triangle_batch.hpp"
+
+namespace ht::gl {
+
+namespace {
+
+constexpr long long kForgetLabelsAfter = 600;  // frames
+
+/// Maps fractions (u, v) of a rectangle to where they show: the corners are bottom-left,
+/// bottom-right, top-right, top-left, and turning and scaling keep them a parallelogram.
+struct Parallelogram {
+    Vec2 origin, across, up;
+    Vec2 at(float u, float v) const { return origin + across * u + up * v; }
+};
+
+Parallelogram fromCorners(const Vec2 (&c)[4]) { return {c[0], c[1] - c[0], c[3] - c[0]}; }
+
+/// Where a direction from the centre of the unit square meets its edge.
+Vec2 squareEdge(float degrees) {
+    float rad = degrees * mathf::kDegToRad;
+    float x = std::cos(rad), y = std::sin(rad);
+    float t = 0.5f / std::max(std::fabs(x), std::fabs(y));
+    return {0.5f + x * t, 0.5f + y * t};
+}
+
+/// Degrees from a to the next square corner (45 + 90k) strictly past a in direction dir.
+float toNextCorner(float a, float dir) {
+    float d = std::fmod(dir > 0 ? 45 - a : a - 45, 90.0f);
+    if (d < 0) d += 90;
+    return d < 1e-3f ? 90 : d;
+}
+
+}  // namespace
+
+void InterfaceRenderer::open(Shaders& shaders, GpuCache& cache, TextRenderer& text, TriangleBatch& batch) {
+    shaders_ = &shaders;
+    cache_ = &cache;
+    text_ = &text;
+    batch_ = &batch;
+    fan_.reserve(8);
+}
+
+void InterfaceRenderer::draw(int width, int height) {
+    ++frame_;
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(shaders_->unlit.id);
+    Mat4 identity, pixels;
+    pixels.at(0, 0) = 2.0f / static_cast<float>(std::max(width, 1));
+    pixels.at(1, 1) = 2.0f / static_cast<float>(std::max(height, 1));
+    pixels.at(0, 3) = -1;
+    pixels.at(1, 3) = -1;
+    glUniformMatrix4fv(shaders_->unlit.view, 1, GL_FALSE, identity.m);
+    glUniformMatrix4fv(shaders_->unlit.projection, 1, GL_FALSE, pixels.m);
+    glUniform3f(shaders_->unlit.fog, 0, 0, 0);
+
+    for (Canvas* canvas : Canvas::inDrawOrder()) {
+        if (!canvas->isActiveAndEnabled()) continue;
+        SceneNode& root = canvas->node();
+        drawTree(root, root.parent() ? effectiveAlpha(*root.parent()) : 1, true);
+    }
+    batch_->flush();
+    glDisable(GL_BLEND);
+
+    if (frame_ % kForgetLabelsAfter == 0)
+        for (auto it = labels_.begin(); it != labels_.end();)
+            it = frame_ - it->second.lastSeen > kForgetLabelsAfter ? labels_.erase(it) : std::next(it);
+}
+
+void InterfaceRenderer::drawTree(SceneNode& node, float alphaAbove, bool isCanvasRoot) {
+    if (!node.activeSelf()) return;
+    if (!isCanvasRoot && node.getComponent<Canvas>()) return;  // a tree of its own, drawn in its turn
+    float alpha = alphaAbove;
+    if (const auto* group = node.getComponent<CanvasGroup>())
+        if (group->enabled()) alpha *= group->alpha;
+    if (alpha <= 0) return;  // groups only multiply: nothing below can show
+    if (const auto* rect = node.getComponent<RectTransform>()) {
+        if (const auto* image = node.getComponent<Image>())
+            if (image->enabled()) drawImage(*image, *rect, alpha);
+        if (const auto* label = node.getComponent<Label>())
+            if (label->enabled()) drawLabel(*label, *rect, alpha);
+    }
+    for (int i = 0; i < node.childCount(); ++i) drawTree(*node.child(i), alpha, false);
+}
+
+// --- Images ------------------------------------------------------------------------------------------------
+
+void InterfaceRenderer::drawImage(const Image& image, const RectTransform& rect, float alpha) {
+    Rgba c = image.color;
+    c.a *= alpha;
+    if (c.a <= 0) return;
+    if (image.fillMethod != Image::Simple && image.fillAmount <= 0) return;
+    Vec2 corners[4];
+    rect.screenCorners(corners);
+    Parallelogram shape = fromCorners(corners);
+    batch_->useTexture(cache_->texture(image.sprite).id);
+    auto vertex = [&](float u, float v) { return TriangleBatch::vertex(Vec3(shape.at(u, v), 0), {u, v}, c); };
+
+    if (image.fillMethod == Image::Radial360) {
+        Image::Arc arc = image.radialArc();
+        float dir = arc.sweepDegrees >= 0 ? 1.0f : -1.0f, total = std::fabs(arc.sweepDegrees);
+        fan_.clear();
+        fan_.push_back(squareEdge(arc.startDegrees));
+        // Through every corner the sweep passes, so the fan follows the square's edges.
+        for (float a = arc.startDegrees, travelled = 0;;) {
+            float step = toNextCorner(a, dir);
+            travelled += step;
+            if (travelled >= total) break;
+            a += dir * step;
+            fan_.push_back(squareEdge(a));
+        }
+        fan_.push_back(squareEdge(arc.startDegrees + arc.sweepDegrees));
+        for (size_t i = 0; i + 1 < fan_.size(); ++i)
+            batch_->triangle(vertex(0.5f, 0.5f), vertex(fan_[i].x, fan_[i].y), vertex(fan_[i + 1].x, fan_[i + 1].y));
+        return;
+    }
+    float u0 = 0, u1 = 1;
+    if (image.fillMethod == Image::Horizontal) {
+        Rect full = rect.screenRect();
+        Rect shown = image.filledRect(full);
+        if (full.width != 0) {
+            u0 = (shown.x - full.x) / full.width;
+            u1 = (shown.xMax() - full.x) / full.width;
+        }
+    }
+    batch_->quad(vertex(u0, 0), vertex(u1, 0), vertex(u1, 1), vertex(u0, 1));
+}
+
+// --- Labels ---------------------------------------------------------------------------------------------------
+
+const RichText& InterfaceRenderer::parsed(const Label& label) {
+    ParsedLabel& entry = labels_[&label];
+    if (entry.lastSeen == 0 || entry.text != label.text || entry.fontSize != label.fontSize || entry.color != label.color ||
+        entry.richText != label.richText) {
+        entry.text = label.text;
+        entry.fontSize = label.fontSize;
+        entry.color = label.color;
+        entry.richText = label.richText;
+        label.parse(entry.parsed);
+    }
+    entry.lastSeen = frame_;
+    return entry.parsed;
+}
+
+void InterfaceRenderer::drawLabel(const Label& label, const RectTransform& rect, float alpha) {
+    if (label.text.empty() || !text_->isOpen()) return;
+    const RichText& rich = parsed(label);
+    const float base = static_cast<float>(label.fontSize);
+
+    // Layout space is the rectangle's plane before turning; three points give the mapping.
+    Vec2 origin = rect.layoutToScreen({0, 0});
+    Vec2 ex = rect.layoutToScreen({1, 0}) - origin, ey = rect.layoutToScreen({0, 1}) - origin;
+    bool upright = std::fabs(ex.x - 1) < 1e-4f && std::fabs(ex.y) < 1e-4f && std::fabs(ey.x) < 1e-4f && std::fabs(ey.y - 1) < 1e-4f;
+    auto toScreen = [&](float x, float y) { return origin + ex * x + ey * y; };
+
+    auto lineHeight = [&](const TextLine& line) {
+        float h = line.runCount > 0 ? 0 : base;
+        for (int r = line.firstRun; r < line.firstRun + line.runCount; ++r) h = std::max(h, rich.runs[static_cast<size_t>(r)].size);
+        return h;
+    };
+    float total = 0;
+    for (const TextLine& line : rich.lines) total += lineHeight(line) * label.lineSpacing;
+
+    Rect box = rect.screenRect();
+    int column = TextAnchor::column(label.alignment), row = TextAnchor::row(label.alignment);
+    float top = row == 0 ? box.yMax() : row == 1 ? box.y + box.height * 0.5f + total * 0.5f : box.y + total;
+    for (const TextLine& line : rich.lines) {
+        float size = lineHeight(line);
+        float height = size * label.lineSpacing;
+        float width = 0;
+        for (int r = line.firstRun; r < line.firstRun + line.runCount; ++r) {
+            const TextRun& run = rich.runs[static_cast<size_t>(r)];
+            if (const GpuTexture* t = text_->texture(run.text, run.size)) width += static_cast<float>(t->width);
+        }
+        float x = column == 0 ? box.x : column == 1 ? box.x + (box.width - width) * 0.5f : box.xMax() - width;
+        // The largest font's glyph box sits in the middle of the line's height.
+        FontMetrics big = text_->metrics(size);
+        float baseline = top - height * 0.5f - (big.ascent - big.descent) * 0.5f;
+        for (int r = line.firstRun; r < line.firstRun + line.runCount; ++r) {
+            const TextRun& run = rich.runs[static_cast<size_t>(r)];
+            const GpuTexture* t = text_->texture(run.text, run.size);
+            if (!t) continue;
+            float x0 = x, y1 = baseline + text_->metrics(run.size).ascent;
+            if (upright) {  // whole pixels keep the glyphs sharp
+                x0 = std::round(x0);
+                y1 = std::round(y1);
+            }
+            float x1 = x0 + static_cast<float>(t->width), y0 = y1 - static_cast<float>(t->height);
+            Rgba c = run.color;
+            c.a *= alpha;
+            batch_->useTexture(t->id);
+            batch_->quad(TriangleBatch::vertex(Vec3(toScreen(x0, y0), 0), {0, 0}, c),
+                         TriangleBatch::vertex(Vec3(toScreen(x1, y0), 0), {1, 0}, c),
+                         TriangleBatch::vertex(Vec3(toScreen(x1, y1), 0), {1, 1}, c),
+                         TriangleBatch::vertex(Vec3(toScreen(x0, y1), 0), {0, 1}, c));
+            x += static_cast<float>(t->width);
+        }
+        top -= height;
+    }
+}
+
+}  // namespace ht::gl

@@ -1,0 +1,52 @@
+#pragma once
+// The interface over the world, in screen pixels: canvases in draw order, each tree depth
+// first (a parent under its children), images (plain, horizontal or radial fill) and labels
+// (rich text runs through SDL_ttf), faded by their groups, turned and scaled as their
+// rectangles are.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math.hpp"
+#include "platform/ui.hpp"
+
+namespace ht::gl {
+
+class Shaders;
+class GpuCache;
+class TextRenderer;
+class TriangleBatch;
+
+class InterfaceRenderer {
+public:
+    void open(Shaders& shaders, GpuCache& cache, TextRenderer& text, TriangleBatch& batch);
+    /// Draws every enabled canvas over a drawable of width × height pixels.
+    void draw(int width, int height);
+
+private:
+    /// A label's text split into runs, kept while the label's text and style stay the same.
+    struct ParsedLabel {
+        std::string text;
+        int fontSize = 0;
+        Rgba color;
+        bool richText = true;
+        RichText parsed;
+        long long lastSeen = 0;
+    };
+
+    void drawTree(SceneNode& node, float alphaAbove, bool isCanvasRoot);
+    void drawImage(const Image& image, const RectTransform& rect, float alpha);
+    void drawLabel(const Label& label, const RectTransform& rect, float alpha);
+    const RichText& parsed(const Label& label);
+
+    Shaders* shaders_ = nullptr;
+    GpuCache* cache_ = nullptr;
+    TextRenderer* text_ = nullptr;
+    TriangleBatch* batch_ = nullptr;
+    std::unordered_map<const Label*, ParsedLabel> labels_;
+    std::vector<Vec2> fan_;  // radial fill outline, reused
+    long long frame_ = 0;
+};
+
+}  // namespace ht::gl

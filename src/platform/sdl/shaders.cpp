@@ -1,0 +1,202 @@
+#include "platform/sdl/shaders.hpp"
+
+#include <epoxy/gl.h>
+
+#include <vector>
+
+namespace ht::gl {
+
+namespace {
+
+const char* const kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aCoord;
+uniform mat4 uModel, uView, uProjection;
+uniform mat3 uNormalMatrix;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vCoord;
+out float vDistance;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 eye = uView * world;
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vCoord = aCoord;
+    vDistance = length(eye.xyz);
+    gl_Position = uProjection * eye;
+}
+)";
+
+const char* const kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vCoord;
+in float vDistance;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform vec2 uTextureOffset;
+uniform vec3 uAmbientSky, uAmbientEquator, uAmbientGround;
+uniform int uLightCount;
+uniform vec4 uLightVectors[8];
+uniform vec4 uLightColors[8];
+uniform vec3 uFog;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    vec4 albedo = uColor * texture(uTexture, vCoord + uTextureOffset);
+    vec3 n = normalize(vNormal);
+    // Hemisphere ambient: the equator's colour at the horizon, sky above, ground below.
+    vec3 light = n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y) : mix(uAmbientEquator, uAmbientGround, -n.y);
+    for (int i = 0; i < uLightCount; ++i) {
+        vec4 v = uLightVectors[i];
+        if (v.w == 0.0) {
+            light += uLightColors[i].rgb * max(dot(n, -v.xyz), 0.0);
+        } else {
+            vec3 toLight = v.xyz - vWorld;
+            float d = length(toLight);
+            float t = clamp(d / max(uLightColors[i].a, 1e-4), 0.0, 1.0);
+            float fade = (1.0 - t * t) * (1.0 - t * t);
+            light += uLightColors[i].rgb * max(dot(n, toLight / max(d, 1e-4)), 0.0) * fade;
+        }
+    }
+    vec3 rgb = albedo.rgb * light;
+    if (uFog.z > 0.5) {
+        float visible = clamp((uFog.y - vDistance) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+        rgb = mix(uFogColor, rgb, visible);
+    }
+    fragColor = vec4(rgb, albedo.a);
+}
+)";
+
+const char* const kUnlitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aCoord;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uView, uProjection;
+out vec2 vCoord;
+out vec4 vColor;
+out float vDistance;
+void main() {
+    vec4 eye = uView * vec4(aPosition, 1.0);
+    vCoord = aCoord;
+    vColor = aColor;
+    vDistance = length(eye.xyz);
+    gl_Position = uProjection * eye;
+}
+)";
+
+const char* const kUnlitFragment = R"(
+in vec2 vCoord;
+in vec4 vColor;
+in float vDistance;
+uniform sampler2D uTexture;
+uniform vec3 uFog;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor * texture(uTexture, vCoord);
+    if (c.a <= 0.002) discard;  // keeps empty texels out of the depth buffer
+    if (uFog.z > 0.5) {
+        float visible = clamp((uFog.y - vDistance) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+        c.rgb = mix(uFogColor, c.rgb, visible);
+    }
+    fragColor = c;
+}
+)";
+
+GLuint compile(GLenum kind, bool gles, const char* body, std::string& error) {
+    const char* header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    const char* sources[2] = {header, body};
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 2, sources, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(static_cast<size_t>(length > 0 ? length : 1), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint link(bool gles, const char* vertex, const char* fragment, std::string& error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, gles, vertex, error);
+    if (!vs) return 0;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, gles, fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string("link: ") + log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+}  // namespace
+
+bool Shaders::build(bool gles, std::string& error) {
+    release();
+    lit.id = link(gles, kLitVertex, kLitFragment, error);
+    unlit.id = link(gles, kUnlitVertex, kUnlitFragment, error);
+    if (!lit.id || !unlit.id) {
+        release();
+        return false;
+    }
+    GLuint p = lit.id;
+    lit.model = glGetUniformLocation(p, "uModel");
+    lit.view = glGetUniformLocation(p, "uView");
+    lit.projection = glGetUniformLocation(p, "uProjection");
+    lit.normalMatrix = glGetUniformLocation(p, "uNormalMatrix");
+    lit.color = glGetUniformLocation(p, "uColor");
+    lit.texture = glGetUniformLocation(p, "uTexture");
+    lit.textureOffset = glGetUniformLocation(p, "uTextureOffset");
+    lit.ambientSky = glGetUniformLocation(p, "uAmbientSky");
+    lit.ambientEquator = glGetUniformLocation(p, "uAmbientEquator");
+    lit.ambientGround = glGetUniformLocation(p, "uAmbientGround");
+    lit.lightCount = glGetUniformLocation(p, "uLightCount");
+    lit.lightVectors = glGetUniformLocation(p, "uLightVectors");
+    lit.lightColors = glGetUniformLocation(p, "uLightColors");
+    lit.fog = glGetUniformLocation(p, "uFog");
+    lit.fogColor = glGetUniformLocation(p, "uFogColor");
+    p = unlit.id;
+    unlit.view = glGetUniformLocation(p, "uView");
+    unlit.projection = glGetUniformLocation(p, "uProjection");
+    unlit.texture = glGetUniformLocation(p, "uTexture");
+    unlit.fog = glGetUniformLocation(p, "uFog");
+    unlit.fogColor = glGetUniformLocation(p, "uFogColor");
+    glUseProgram(lit.id);
+    glUniform1i(lit.texture, 0);
+    glUseProgram(unlit.id);
+    glUniform1i(unlit.texture, 0);
+    glUseProgram(0);
+    return true;
+}
+
+void Shaders::release() {
+    if (lit.id) glDeleteProgram(lit.id);
+    if (unlit.id) glDeleteProgram(unlit.id);
+    lit = {};
+    unlit = {};
+}
+
+}  // namespace ht::gl

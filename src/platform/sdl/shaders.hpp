@@ -1,0 +1,43 @@
+#pragma once
+// The two shader programs: lit meshes (lights, hemisphere ambient, linear fog) and unlit
+// coloured, textured triangles (sprites, particles, 3D text, the sky and the interface).
+
+#include <string>
+
+namespace ht::gl {
+
+/// Most lights that reach one mesh.
+constexpr int kMaxLights = 8;
+
+struct LitProgram {
+    unsigned int id = 0;
+    int model = -1, view = -1, projection = -1, normalMatrix = -1;
+    int color = -1, texture = -1, textureOffset = -1;
+    int ambientSky = -1, ambientEquator = -1, ambientGround = -1;
+    /// lightVectors[i]: xyz the direction light travels (w 0) or the position (w 1);
+    /// lightColors[i]: rgb colour × intensity, a the range in world units.
+    int lightCount = -1, lightVectors = -1, lightColors = -1;
+    /// fog: start and end distance in world units, 1 when on.
+    int fog = -1, fogColor = -1;
+};
+
+struct UnlitProgram {
+    unsigned int id = 0;
+    int view = -1, projection = -1, texture = -1, fog = -1, fogColor = -1;
+};
+
+/// Vertex attribute slots shared by both programs.
+enum Attribute : unsigned int { kPosition = 0, kNormal = 1, kCoord = 2, kColor = 3 };
+
+class Shaders {
+public:
+    /// Compiles both for desktop OpenGL 3.3 or OpenGL ES 3; false with the compiler's log.
+    bool build(bool gles, std::string& error);
+    /// Deletes the programs (while the context is current: nothing is freed on destruction).
+    void release();
+
+    LitProgram lit;
+    UnlitProgram unlit;
+};
+
+}  // namespace ht::gl

@@ -1,0 +1,132 @@
+#include "platform/sdl/window.hpp"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ht::gl {
+
+namespace {
+
+struct ContextRequest {
+    int profile, major, minor;
+    bool gles;
+};
+
+// Desktop OpenGL first; phones and some embedded boards only have ES.
+constexpr ContextRequest kRequests[] = {
+    {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false},
+    {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true},
+};
+
+/// Swap interval that keeps a display of refreshHz near 60 frames per second.
+int swapIntervalFor(int refreshHz) {
+    if (refreshHz <= 0) return 1;
+    return std::max(1, static_cast<int>(std::lround(refreshHz / 60.0)));
+}
+
+}  // namespace
+
+Window::~Window() { close(); }
+
+bool Window::open(const WindowConfig& config, std::string& error) {
+    close();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    videoStarted_ = true;
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse reaches the game as the mouse
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+
+    std::string failures;
+    for (const ContextRequest& request : kRequests) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, request.profile);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, request.major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, request.minor);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                                   config.height, flags);
+        if (!window_) {
+            failures += std::string(failures.empty() ? "" : "; ") + SDL_GetError();
+            continue;
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (context_ && SDL_GL_MakeCurrent(window_, context_) == 0) {
+            gles_ = request.gles;
+            break;
+        }
+        failures += std::string(failures.empty() ? "" : "; ") + (request.gles ? "OpenGL ES 3: " : "OpenGL 3.3: ") + SDL_GetError();
+        if (context_) SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (!window_) {
+        error = failures;
+        close();
+        return false;
+    }
+    int version = epoxy_gl_version();
+    if (version < 30) {
+        error = "the OpenGL context is version " + std::to_string(version / 10) + "." + std::to_string(version % 10);
+        close();
+        return false;
+    }
+    description_ = std::string(gles_ ? "" : "OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " +
+                   reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+
+    vsync_ = false;
+    if (config.vsync) {
+        SDL_DisplayMode mode;
+        int refresh = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 ? mode.refresh_rate : 0;
+        vsync_ = SDL_GL_SetSwapInterval(swapIntervalFor(refresh)) == 0;
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
+    return true;
+}
+
+void Window::close() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
+}
+
+void Window::drawableSize(int& width, int& height) const {
+    width = height = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &width, &height);
+}
+
+void Window::windowSize(int& width, int& height) const {
+    width = height = 0;
+    if (window_) SDL_GetWindowSize(window_, &width, &height);
+}
+
+unsigned int Window::id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+
+bool Window::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void Window::toggleFullscreen() {
+    if (window_) SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Window::swap() {
+    if (window_) SDL_GL_SwapWindow(window_);
+}
+
+}  // namespace ht::gl

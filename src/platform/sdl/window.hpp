@@ -1,0 +1,58 @@
+#pragma once
+// The SDL window and its OpenGL context: 3.3 core where the driver has it, else OpenGL ES 3.
+
+#include <string>
+
+struct SDL_Window;
+
+namespace ht::gl {
+
+struct WindowConfig {
+    /// Window size in SDL's window units.
+    int width = 1280, height = 720;
+    std::string title = "Hangtime";
+    /// Wait for the display's refresh at each swap (when the driver can).
+    bool vsync = true;
+};
+
+class Window {
+public:
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    /// Starts SDL's video, opens a resizable window and makes its context current; false
+    /// with what failed (no display, no OpenGL) in error, leaving nothing open.
+    bool open(const WindowConfig& config, std::string& error);
+    void close();
+    bool isOpen() const { return window_ != nullptr; }
+
+    /// OpenGL ES rather than desktop OpenGL; shaders are written for either.
+    bool isGles() const { return gles_; }
+    /// "OpenGL 4.5 (Core Profile) Mesa ..." and the renderer's name.
+    const std::string& description() const { return description_; }
+    /// Swaps wait for the refresh; otherwise the frame loop paces itself.
+    bool hasVsync() const { return vsync_; }
+
+    /// The size drawn to, in pixels.
+    void drawableSize(int& width, int& height) const;
+    void windowSize(int& width, int& height) const;
+    unsigned int id() const;
+    SDL_Window* sdlWindow() const { return window_; }
+
+    /// Between windowed and desktop fullscreen.
+    void toggleFullscreen();
+    bool fullscreen() const;
+    void swap();
+
+private:
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool gles_ = false;
+    bool vsync_ = false;
+    bool videoStarted_ = false;
+    std::string description_;
+};
+
+}  // namespace ht::gl

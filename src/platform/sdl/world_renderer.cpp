@@ -1,0 +1,366 @@
+#include "platform/sdl/world_renderer.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.hpp"
+#include "platform/particles.hpp"
+#include "platform/render.hpp"
+#include "platform/sdl/gpu_cache.hpp"
+#include "platform/sdl/shaders.hpp"
+#include "platform/sdl/text_renderer.hpp"
+#include "platform/sdl/triangle_batch.hpp"
+
+namespace ht::gl {
+
+namespace {
+
+template <class T>
+void collect(SceneNode& node, std::vector<T*>& out) {
+    for (int i = 0; i < node.componentCount(); ++i) {
+        Component* c = node.component(i);
+        if (c->enabled() && !c->destroyRequested())
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+}
+
+float depthAlong(const Camera& camera, Vec3 world) {
+    return Vec3::dot(world - camera.node().position(), camera.node().forward());
+}
+
+void setFog(int location, int colorLocation, const RenderSettings& s) {
+    glUniform3f(location, s.fogStartDistance, s.fogEndDistance, s.fog ? 1.0f : 0.0f);
+    glUniform3f(colorLocation, s.fogColor.r, s.fogColor.g, s.fogColor.b);
+}
+
+/// Sky colour along a view direction: the equator's at the horizon, blending to the sky
+/// above and the ground below.
+Rgba skyColor(const RenderSettings& s, float y) {
+    return y >= 0 ? Rgba::lerp(s.ambientEquatorColor, s.ambientSkyColor, std::sqrt(y))
+                  : Rgba::lerp(s.ambientEquatorColor, s.ambientGroundColor, std::sqrt(-y));
+}
+
+}  // namespace
+
+void WorldRenderer::open(Shaders& shaders, GpuCache& cache, TextRenderer& text, TriangleBatch& batch) {
+    shaders_ = &shaders;
+    cache_ = &cache;
+    text_ = &text;
+    batch_ = &batch;
+    lights_.reserve(16);
+    meshes_.reserve(256);
+    sprites_.reserve(64);
+    texts_.reserve(32);
+    particles_.reserve(32);
+    transparent_.reserve(256);
+    cameras_.reserve(8);
+}
+
+// --- Gathering ------------------------------------------------------------------------------------
+
+void WorldRenderer::gatherNode(SceneNode& node) {
+    if (!node.activeSelf()) return;
+    collect(node, lights_);
+    collect(node, meshes_);
+    collect(node, sprites_);
+    collect(node, texts_);
+    collect(node, particles_);
+    for (int i = 0; i < node.childCount(); ++i) gatherNode(*node.child(i));
+}
+
+void WorldRenderer::gather(Engine& engine) {
+    lights_.clear();
+    meshes_.clear();
+    sprites_.clear();
+    texts_.clear();
+    particles_.clear();
+    for (Scene* scene : {&engine.activeScene(), &engine.persistentScene()})
+        for (int i = 0; i < scene->rootCount(); ++i) gatherNode(*scene->root(i));
+    cameras_.clear();
+    for (Camera* c : Camera::allCameras())
+        if (c->isActiveAndEnabled()) cameras_.push_back(c);
+    // Insertion sort: stable, and no allocation.
+    for (size_t i = 1; i < cameras_.size(); ++i)
+        for (size_t j = i; j > 0 && cameras_[j - 1]->depth > cameras_[j]->depth; --j) std::swap(cameras_[j - 1], cameras_[j]);
+}
+
+// --- Cameras ----------------------------------------------------------------------------------------
+
+void WorldRenderer::draw(Engine& engine, int width, int height) {
+    gather(engine);
+    program_ = 0;
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    if (cameras_.empty()) {  // nothing sees the world
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    for (Camera* camera : cameras_) drawCamera(*camera, engine.renderSettings());
+    batch_->flush();
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+}
+
+void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& settings) {
+    Rect r = camera.pixelRect();
+    int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
+    int x1 = static_cast<int>(std::lround(r.xMax())), y1 = static_cast<int>(std::lround(r.yMax()));
+    if (x1 <= x0 || y1 <= y0) return;
+    glViewport(x0, y0, x1 - x0, y1 - y0);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    switch (camera.clearFlags) {
+    case Camera::Skybox:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawSky(camera, settings);
+        break;
+    case Camera::SolidColor: {
+        Rgba c = camera.backgroundColor;
+        glClearColor(c.r, c.g, c.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+    }
+    case Camera::DepthOnly:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+    default:
+        break;
+    }
+
+    Mat4 view = camera.viewMatrix(), projection = camera.projectionMatrix();
+    glUseProgram(shaders_->lit.id);
+    const LitProgram& lit = shaders_->lit;
+    glUniformMatrix4fv(lit.view, 1, GL_FALSE, view.m);
+    glUniformMatrix4fv(lit.projection, 1, GL_FALSE, projection.m);
+    glUniform3f(lit.ambientSky, settings.ambientSkyColor.r, settings.ambientSkyColor.g, settings.ambientSkyColor.b);
+    glUniform3f(lit.ambientEquator, settings.ambientEquatorColor.r, settings.ambientEquatorColor.g, settings.ambientEquatorColor.b);
+    glUniform3f(lit.ambientGround, settings.ambientGroundColor.r, settings.ambientGroundColor.g, settings.ambientGroundColor.b);
+    setFog(lit.fog, lit.fogColor, settings);
+    glUseProgram(shaders_->unlit.id);
+    glUniformMatrix4fv(shaders_->unlit.view, 1, GL_FALSE, view.m);
+    glUniformMatrix4fv(shaders_->unlit.projection, 1, GL_FALSE, projection.m);
+    setFog(shaders_->unlit.fog, shaders_->unlit.fogColor, settings);
+    program_ = 0;
+    uploadedLayer_ = -1;
+
+    // Opaque meshes, near state: depth written, back faces culled, no blending.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    transparent_.clear();
+    for (int i = 0; i < static_cast<int>(meshes_.size()); ++i) {
+        const MeshRenderer& m = *meshes_[static_cast<size_t>(i)];
+        if (!camera.drawsLayer(m.node().layer())) continue;
+        if (m.color.a < 0.999f || cache_->texture(m.texture).translucent) {
+            transparent_.push_back({depthAlong(camera, m.node().position()), Kind::Mesh, i});
+            continue;
+        }
+        useLit();
+        drawMesh(m);
+    }
+    auto addTransparent = [&](const auto& list, Kind kind) {
+        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+            const SceneNode& n = list[static_cast<size_t>(i)]->node();
+            if (camera.drawsLayer(n.layer())) transparent_.push_back({depthAlong(camera, n.position()), kind, i});
+        }
+    };
+    addTransparent(sprites_, Kind::Sprite);
+    addTransparent(texts_, Kind::Text);
+    addTransparent(particles_, Kind::Particles);
+    if (transparent_.empty()) return;
+
+    // Transparent things far to near, blended, without writing depth.
+    std::sort(transparent_.begin(), transparent_.end(), [](const Transparent& a, const Transparent& b) {
+        if (a.depth != b.depth) return a.depth > b.depth;
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return a.index < b.index;
+    });
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const Transparent& t : transparent_) {
+        size_t i = static_cast<size_t>(t.index);
+        switch (t.kind) {
+        case Kind::Mesh:
+            useLit();
+            drawMesh(*meshes_[i]);
+            break;
+        case Kind::Sprite:
+            useUnlit();
+            drawSprite(*sprites_[i]);
+            break;
+        case Kind::Text:
+            useUnlit();
+            drawText(*texts_[i]);
+            break;
+        case Kind::Particles:
+            useUnlit();
+            drawParticles(*particles_[i], camera);
+            break;
+        }
+    }
+    batch_->flush();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void WorldRenderer::drawSky(const Camera& camera, const RenderSettings& settings) {
+    // A grid over the viewport, coloured by each corner's view direction.
+    constexpr int kRows = 16;
+    glUseProgram(shaders_->unlit.id);
+    const Mat4 identity;
+    glUniformMatrix4fv(shaders_->unlit.view, 1, GL_FALSE, identity.m);
+    glUniformMatrix4fv(shaders_->unlit.projection, 1, GL_FALSE, identity.m);
+    glUniform3f(shaders_->unlit.fog, 0, 0, 0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    float halfHeight = std::tan(camera.fieldOfView * mathf::kDegToRad * 0.5f);
+    float halfWidth = halfHeight * camera.aspect();
+    const SceneNode& n = camera.node();
+    Vec3 f = n.forward(), r = n.right(), u = n.up();
+    auto corner = [&](float x, float y) {
+        float dirY = (f + r * (x * halfWidth) + u * (y * halfHeight)).normalized().y;
+        return TriangleBatch::vertex({x, y, 0}, {0.5f, 0.5f}, skyColor(settings, dirY));
+    };
+    batch_->useTexture(cache_->white().id);
+    for (int row = 0; row < kRows; ++row) {
+        float y0 = -1 + 2.0f * static_cast<float>(row) / kRows, y1 = -1 + 2.0f * static_cast<float>(row + 1) / kRows;
+        batch_->quad(corner(-1, y0), corner(1, y0), corner(1, y1), corner(-1, y1));
+    }
+    batch_->flush();
+}
+
+// --- Meshes -------------------------------------------------------------------------------------------
+
+void WorldRenderer::useLit() {
+    if (program_ == shaders_->lit.id) return;
+    batch_->flush();
+    glUseProgram(shaders_->lit.id);
+    glEnable(GL_CULL_FACE);
+    program_ = shaders_->lit.id;
+}
+
+void WorldRenderer::useUnlit() {
+    if (program_ == shaders_->unlit.id) return;
+    glUseProgram(shaders_->unlit.id);
+    glDisable(GL_CULL_FACE);  // sprites and text show from both sides
+    program_ = shaders_->unlit.id;
+}
+
+void WorldRenderer::uploadLights(int layer) {
+    if (layer == uploadedLayer_) return;
+    uploadedLayer_ = layer;
+    float vectors[kMaxLights * 4], colors[kMaxLights * 4];
+    int count = 0;
+    for (const Light* light : lights_) {
+        if (count == kMaxLights) break;
+        if (!light->lightsLayer(layer)) continue;
+        float* v = vectors + count * 4;
+        float* c = colors + count * 4;
+        if (light->type == Light::Point) {
+            Vec3 p = light->node().position();
+            v[0] = p.x, v[1] = p.y, v[2] = p.z, v[3] = 1;
+        } else {
+            Vec3 d = light->direction().normalized();
+            v[0] = d.x, v[1] = d.y, v[2] = d.z, v[3] = 0;
+        }
+        c[0] = light->color.r * light->intensity;
+        c[1] = light->color.g * light->intensity;
+        c[2] = light->color.b * light->intensity;
+        c[3] = light->range;
+        ++count;
+    }
+    const LitProgram& lit = shaders_->lit;
+    glUniform1i(lit.lightCount, count);
+    if (count > 0) {
+        glUniform4fv(lit.lightVectors, count, vectors);
+        glUniform4fv(lit.lightColors, count, colors);
+    }
+}
+
+void WorldRenderer::drawMesh(const MeshRenderer& renderer) {
+    const SceneNode& node = renderer.node();
+    Vec3 scale = node.lossyScale();
+    if (scale.x == 0 || scale.y == 0 || scale.z == 0) return;
+    const GpuMesh* mesh = cache_->mesh(renderer.mesh);
+    if (!mesh) return;
+    const LitProgram& lit = shaders_->lit;
+    uploadLights(node.layer());
+    Quat rotation = node.rotation();
+    Mat4 model = Mat4::trs(node.position(), rotation, scale);
+    // Normals go through the inverse transpose: the rotation with the inverse scale.
+    Vec3 nx = rotation * Vec3(1 / scale.x, 0, 0), ny = rotation * Vec3(0, 1 / scale.y, 0), nz = rotation * Vec3(0, 0, 1 / scale.z);
+    const float normalMatrix[9] = {nx.x, nx.y, nx.z, ny.x, ny.y, ny.z, nz.x, nz.y, nz.z};
+    glUniformMatrix4fv(lit.model, 1, GL_FALSE, model.m);
+    glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, normalMatrix);
+    Rgba c = renderer.color;
+    glUniform4f(lit.color, c.r, c.g, c.b, c.a);
+    glUniform2f(lit.textureOffset, renderer.textureOffset.x, renderer.textureOffset.y);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cache_->texture(renderer.texture).id);
+    // A mirroring scale turns the winding around.
+    bool mirrored = scale.x * scale.y * scale.z < 0;
+    if (mirrored) glFrontFace(GL_CW);
+    glBindVertexArray(mesh->vertexArray);
+    glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    if (mirrored) glFrontFace(GL_CCW);
+}
+
+// --- Sprites, text, particles ------------------------------------------------------------------------
+
+void WorldRenderer::drawSprite(const SpriteRenderer& sprite) {
+    const SceneNode& n = sprite.node();
+    float hx = sprite.size.x * 0.5f, hy = sprite.size.y * 0.5f;
+    float u0 = sprite.flipX ? 1.0f : 0.0f, u1 = 1 - u0;
+    batch_->useTexture(cache_->texture(sprite.sprite).id);
+    Rgba c = sprite.color;
+    batch_->quad(TriangleBatch::vertex(n.transformPoint({-hx, -hy, 0}), {u0, 0}, c),
+                 TriangleBatch::vertex(n.transformPoint({hx, -hy, 0}), {u1, 0}, c),
+                 TriangleBatch::vertex(n.transformPoint({hx, hy, 0}), {u1, 1}, c),
+                 TriangleBatch::vertex(n.transformPoint({-hx, hy, 0}), {u0, 1}, c));
+}
+
+void WorldRenderer::drawText(const TextMesh& text) {
+    int column = TextAnchor::column(text.anchor), row = TextAnchor::row(text.anchor);
+    const GpuTexture* picture = text_->texture(text.text, kTextMeshPixels, column);
+    if (!picture) return;
+    float unitsPerTexel = text.glyphHeight() / kTextMeshPixels;
+    float w = static_cast<float>(picture->width) * unitsPerTexel, h = static_cast<float>(picture->height) * unitsPerTexel;
+    float x0 = -0.5f * static_cast<float>(column) * w, y1 = 0.5f * static_cast<float>(row) * h;
+    float x1 = x0 + w, y0 = y1 - h;
+    const SceneNode& n = text.node();
+    batch_->useTexture(picture->id);
+    Rgba c = text.color;
+    batch_->quad(TriangleBatch::vertex(n.transformPoint({x0, y0, 0}), {0, 0}, c),
+                 TriangleBatch::vertex(n.transformPoint({x1, y0, 0}), {1, 0}, c),
+                 TriangleBatch::vertex(n.transformPoint({x1, y1, 0}), {1, 1}, c),
+                 TriangleBatch::vertex(n.transformPoint({x0, y1, 0}), {0, 1}, c));
+}
+
+void WorldRenderer::drawParticles(const ParticleSystem& system, const Camera& camera) {
+    if (system.particleCount() == 0) return;
+    Vec3 right = camera.node().right(), up = camera.node().up();
+    batch_->useTexture(cache_->dot().id);
+    for (int i = 0; i < system.particleCount(); ++i) {
+        const Particle& p = system.particle(i);
+        float half = p.size * 0.5f;
+        Rgba c = p.color;
+        c.a *= p.lifetime > 0 ? mathf::clamp01(1 - p.age / p.lifetime) : 1;  // fade out over the life
+        Vec3 rx = right * half, uy = up * half;
+        batch_->quad(TriangleBatch::vertex(p.position - rx - uy, {0, 0}, c),
+                     TriangleBatch::vertex(p.position + rx - uy, {1, 0}, c),
+                     TriangleBatch::vertex(p.position + rx + uy, {1, 1}, c),
+                     TriangleBatch::vertex(p.position - rx + uy, {0, 1}, c));
+    }
+}
+
+}  // namespace ht::gl

@@ -1,0 +1,76 @@
+#pragma once
+// The world as the cameras see it: cameras in increasing depth, each clearing its viewport
+// as its flags say, then lit opaque meshes, then everything transparent far to near
+// (meshes with a transparent colour or picture, sprites, particles, 3D text).
+
+#include <vector>
+
+#include "platform/math.hpp"
+
+namespace ht {
+class Engine;
+class SceneNode;
+class Camera;
+class Light;
+class MeshRenderer;
+class SpriteRenderer;
+class TextMesh;
+class ParticleSystem;
+struct RenderSettings;
+}  // namespace ht
+
+namespace ht::gl {
+
+class Shaders;
+class GpuCache;
+class TextRenderer;
+class TriangleBatch;
+
+class WorldRenderer {
+public:
+    void open(Shaders& shaders, GpuCache& cache, TextRenderer& text, TriangleBatch& batch);
+    /// Draws the active and the kept scenes into a drawable of width × height pixels.
+    void draw(Engine& engine, int width, int height);
+
+    /// 3D text pictures are made at this glyph size in pixels.
+    static constexpr float kTextMeshPixels = 64;
+
+private:
+    enum class Kind { Mesh, Sprite, Text, Particles };
+    struct Transparent {
+        float depth;
+        Kind kind;
+        int index;
+    };
+
+    void gather(Engine& engine);
+    void gatherNode(SceneNode& node);
+    void drawCamera(const Camera& camera, const RenderSettings& settings);
+    void drawSky(const Camera& camera, const RenderSettings& settings);
+    void useLit();
+    void useUnlit();
+    void uploadLights(int layer);
+    void drawMesh(const MeshRenderer& renderer);
+    void drawSprite(const SpriteRenderer& sprite);
+    void drawText(const TextMesh& text);
+    void drawParticles(const ParticleSystem& system, const Camera& camera);
+
+    Shaders* shaders_ = nullptr;
+    GpuCache* cache_ = nullptr;
+    TextRenderer* text_ = nullptr;
+    TriangleBatch* batch_ = nullptr;
+
+    // This frame's things to draw, gathered once and reused (no allocation once warm).
+    std::vector<Camera*> cameras_;
+    std::vector<Light*> lights_;
+    std::vector<MeshRenderer*> meshes_;
+    std::vector<SpriteRenderer*> sprites_;
+    std::vector<TextMesh*> texts_;
+    std::vector<ParticleSystem*> particles_;
+    std::vector<Transparent> transparent_;
+
+    unsigned int program_ = 0;
+    int uploadedLayer_ = -1;
+};
+
+}  // namespace ht::gl
