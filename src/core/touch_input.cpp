@@ -142,6 +142,7 @@ void RootScript::UpdateTouchInput() {
                     pixelPosWithinSafeToTouchArea(t.position)) {
                     tap = true;
                     tapPos = screenToPlane(t.position);
+                    if (Button::claimedTapThisFrame()) interactiveTap = true;
                     break;
                 }
             }
@@ -152,6 +153,8 @@ void RootScript::UpdateTouchInput() {
             if (wasTap) {
                 tap = true;
                 tapPos = touchWorldPos;
+                // A tap on an interface button is the button's, not a shot.
+                if (Button::claimedTapThisFrame()) interactiveTap = true;
             }
             isDraging = false;
             SetVirtualJoystickVisible(false);

@@ -15,7 +15,11 @@ class TapProbe : public Component {
 public:
     HT_COMPONENT(TapProbe)
     std::vector<bool> taps;
-    void update() override { taps.push_back(RootScript::tap); }
+    std::vector<bool> claimed;  // interactiveTap in the same frames
+    void update() override {
+        taps.push_back(RootScript::tap);
+        claimed.push_back(RootScript::interactiveTap);
+    }
 };
 const FieldTable& TapProbe::fields() {
     static const FieldTable table;
@@ -149,6 +153,25 @@ TEST_F(TouchTest, ACancelledTouchReleasesOnlyWhenNoTouchRemains) {
     frame({});
     EXPECT_EQ(root().mainTouchFingerID, -1);
     EXPECT_FALSE(RootScript::mainTouchActive);
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST_F(TouchTest, TapsOnThePauseButtonAreTheButtonsNotShots) {
+    // The pause button sits in the top-left corner of the safe area.
+    press(3, 0.05f, 0.92f, 0.05f, 0.92f);
+    EXPECT_TRUE(root().paused);
+    EXPECT_FALSE(tappedOnLastFrame()) << "paused at once: the release is no game tap";
+    run(30);
+    // The open menu's dark background covers the pause button; its resume button is left of centre.
+    press(3, 300.0f / 1280, 0.5f, 300.0f / 1280, 0.5f);
+    EXPECT_FALSE(root().paused);
+    ASSERT_TRUE(tappedOnLastFrame());
+    EXPECT_TRUE(probe->claimed.back()) << "the resuming tap is claimed by the button";
 }
 
 }  // namespace
