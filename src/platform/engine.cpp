@@ -62,6 +62,7 @@ void Engine::setStorage(std::unique_ptr<Preferences> prefs, std::unique_ptr<Clou
 
 void Engine::readBuildList() {
     try {
+        sceneFiles_->applyProjectSettings(contentDir_ + "/project.json", *physics2d_);
         buildList_ = sceneFiles_->readBuildList(contentDir_ + "/build.json");
     } catch (const ContentError& e) {
         // The executable reports it before running anything; tests may not need a build.

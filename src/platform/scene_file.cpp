@@ -7,6 +7,7 @@
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/field_json.hpp"
+#include "platform/physics2d.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_node.hpp"
 
@@ -454,6 +455,22 @@ std::unique_ptr<AudioMixer> SceneFiles::loadMixer(const std::string& name) {
         }
     }
     return mixer;
+}
+
+void SceneFiles::applyProjectSettings(const std::string& path, Physics2D& physics) {
+    if (!std::ifstream(path)) return;
+    json doc = readJsonFile(path);
+    requireFormat(doc, path);
+    checkKeys(doc, {"format", "ignoredLayerPairs"}, path, "");
+    auto pairs = doc.find("ignoredLayerPairs");
+    if (pairs == doc.end()) return;
+    if (!pairs->is_array()) fail(path, "", "ignoredLayerPairs", "expected an array of [layer, layer] pairs");
+    for (const auto& pair : *pairs) {
+        bool ok = pair.is_array() && pair.size() == 2;
+        for (size_t i = 0; ok && i < 2; ++i) ok = pair[i].is_number_integer() && pair[i].get<int>() >= 0 && pair[i].get<int>() < 32;
+        if (!ok) fail(path, "", "ignoredLayerPairs", "expected [layer, layer] with layers 0..31, got " + pair.dump());
+        physics.setLayerCollision(pair[0].get<int>(), pair[1].get<int>(), false);
+    }
 }
 
 void SceneFiles::applySceneSettings(Scene& scene) { impl_->engine.renderSettings() = scene.renderSettings; }

@@ -25,6 +25,7 @@ class Engine;
 class Scene;
 class SceneNode;
 class AudioMixer;
+class Physics2D;
 
 using ComponentFactory = std::unique_ptr<Component> (*)();
 
@@ -62,6 +63,9 @@ public:
     bool templateExists(const std::string& name) const;
     std::unique_ptr<AudioMixer> loadMixer(const std::string& name);
     bool mixerExists(const std::string& name) const;
+    /// Reads content/project.json: {"format": 1, "ignoredLayerPairs": [[a, b], ...]} lists the
+    /// layer pairs whose overlaps never notify triggers. A missing file means every pair does.
+    void applyProjectSettings(const std::string& path, Physics2D& physics);
     /// Applies the scene's render settings to the engine (when it goes live).
     void applySceneSettings(Scene& scene);
 

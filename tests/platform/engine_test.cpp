@@ -6,6 +6,7 @@
 
 #include "core/root_script.hpp"
 #include "platform/engine.hpp"
+#include "platform/physics2d.hpp"
 #include "platform/scene_file.hpp"
 #include "support/game_fixture.hpp"
 
@@ -220,6 +221,12 @@ TEST_F(EngineTest, ABadSceneInTheBackgroundIsReportedAndNeverActivates) {
     auto load = bad.loadSceneAsync(1);
     EXPECT_TRUE(load->failed());
     EXPECT_NE(bad.pendingContentError().find("broken.json"), std::string::npos) << bad.pendingContentError();
+}
+
+TEST_F(EngineTest, ProjectSettingsSayWhichLayerPairsNotifyTriggers) {
+    EXPECT_FALSE(engine.physics2d().layersCollide(13, 9));
+    EXPECT_FALSE(engine.physics2d().layersCollide(9, 13));
+    EXPECT_TRUE(engine.physics2d().layersCollide(8, 9));
 }
 
 TEST(RandomTest, RangesIncludeBothEndsAndRepeatForASeed) {
