@@ -2,6 +2,9 @@
 // A behaviour or a piece of data attached to a scene node.
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "platform/fields.hpp"
 #include "platform/object.hpp"
@@ -63,6 +66,15 @@ public:
     virtual void onApplicationFocus(bool /*focused*/) {}
     /// The application was suspended (true) or resumed (false).
     virtual void onApplicationSuspend(bool /*suspended*/) {}
+
+    /// Finds a node by scene path while a scene is still being built.
+    using NodeFinder = std::function<SceneNode*(std::string_view path)>;
+    /// Called by the scene loader once the whole tree is built and its references resolved:
+    /// false, with the field and what is wrong, refuses the scene. For references the field
+    /// table cannot express (a button's "Node/Path:Type.Operation" bindings).
+    virtual bool checkContent(const NodeFinder& /*findNode*/, std::string& /*field*/, std::string& /*problem*/) const {
+        return true;
+    }
 
     /// Engine hooks for platform components: the world transform of the node (or of an
     /// ancestor) changed; the animation step after every update.

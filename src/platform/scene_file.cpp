@@ -219,6 +219,20 @@ public:
                 r.field->assignRef(slot, c);
             }
         }
+        // Then what each component checks of itself (bindings the field table cannot express).
+        Component::NodeFinder findNode = [&](std::string_view path) -> SceneNode* {
+            if (scene_) return scene_->find(path);
+            if (treeRoot) {
+                size_t slash = path.find('/');
+                if (path.substr(0, slash) == treeRoot->name())
+                    return slash == std::string_view::npos ? treeRoot : treeRoot->find(path.substr(slash + 1));
+            }
+            return Engine::exists() ? Engine::current().find(path) : nullptr;
+        };
+        for (const BuiltComponent& b : built_) {
+            std::string field, problem;
+            if (!b.component->checkContent(findNode, field, problem)) fail(b.file, b.nodePath, field, problem);
+        }
     }
 
 private:
@@ -266,6 +280,7 @@ private:
         std::unique_ptr<Component> c = ComponentRegistry::global().make(typeName);
         if (!c) fail(file, path, "type", "unknown component type \"" + typeName + "\"");
         Component& ref = node.attach(std::move(c));
+        built_.push_back({&ref, file, path});
         applyFields(cj, ref, file, path, base, true);
     }
 
@@ -328,9 +343,15 @@ private:
         }
     }
 
+    struct BuiltComponent {
+        Component* component;
+        std::string file, nodePath;
+    };
+
     SceneFiles::Impl& files_;
     Scene* scene_;
     std::vector<PendingRef> refs_;
+    std::vector<BuiltComponent> built_;
 };
 
 }  // namespace

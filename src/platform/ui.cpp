@@ -560,26 +560,62 @@ Component* componentNamed(SceneNode& node, std::string_view typeName) {
     return nullptr;
 }
 
-/// Calls one onClick entry; false when its node, component or operation is missing.
-bool invokeEntry(SceneNode& buttonNode, std::string_view entry) {
+/// The component an onClick entry calls, or nullptr with what is missing in problem.
+Component* entryTarget(SceneNode& buttonNode, std::string_view entry, const Component::NodeFinder& findNode,
+                       const ButtonOperations::Operation** operation, std::string& problem) {
     size_t colon = entry.find(':');
     bool hasPath = colon != std::string_view::npos;
-    std::string_view operation = hasPath ? entry.substr(colon + 1) : entry;
-    std::string_view typeName = operation.substr(0, operation.find('.'));
-    const ButtonOperations::Operation* registered = ButtonOperations::find(operation);
-    if (!registered) return false;
+    std::string_view qualified = hasPath ? entry.substr(colon + 1) : entry;
+    size_t dot = qualified.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == qualified.size()) {
+        problem = "\"" + std::string(entry) + "\" is not \"Type.Operation\" or \"Node/Path:Type.Operation\"";
+        return nullptr;
+    }
+    std::string_view typeName = qualified.substr(0, dot);
+    *operation = ButtonOperations::find(qualified);
+    if (!*operation) {
+        problem = "no operation \"" + std::string(qualified) + "\" is registered";
+        return nullptr;
+    }
     Component* target = nullptr;
     if (hasPath) {
-        if (SceneNode* n = Engine::current().find(entry.substr(0, colon))) target = componentNamed(*n, typeName);
+        std::string_view path = entry.substr(0, colon);
+        SceneNode* n = findNode(path);
+        if (!n) {
+            problem = "no node \"" + std::string(path) + "\"";
+            return nullptr;
+        }
+        target = componentNamed(*n, typeName);
     } else {
         for (SceneNode* n = &buttonNode; n && !target; n = n->parent()) target = componentNamed(*n, typeName);
     }
+    if (!target) problem = "no " + std::string(typeName) + " component for \"" + std::string(entry) + "\"";
+    return target;
+}
+
+/// Calls one onClick entry; false when its node, component or operation is missing.
+bool invokeEntry(SceneNode& buttonNode, std::string_view entry) {
+    const ButtonOperations::Operation* registered = nullptr;
+    std::string problem;
+    Component* target = entryTarget(
+        buttonNode, entry, [](std::string_view path) { return Engine::current().find(path); }, &registered, problem);
     if (!target) return false;
     ButtonOperations::Operation call = *registered;  // the table may change during the call
     call(*target);
     return true;
 }
 }  // namespace
+
+bool Button::checkContent(const NodeFinder& findNode, std::string& field, std::string& problem) const {
+    for (const std::string& entry : onClick) {
+        const ButtonOperations::Operation* operation = nullptr;
+        if (!entryTarget(node(), entry, findNode, &operation, problem)) {
+            field = "Button.onClick";
+            return false;
+        }
+    }
+    return true;
+}
 
 void Button::click() {
     ++clickCount_;

@@ -237,6 +237,8 @@ public:
     /// Calls the onClick operations, then the listeners (also when not interactable: the
     /// caller decides). Unresolved entries are logged.
     void click();
+    /// Every onClick entry names a registered operation and a component that is there.
+    bool checkContent(const NodeFinder& findNode, std::string& field, std::string& problem) const override;
     /// Interactable here and in every group above.
     bool isInteractable() const;
     /// Clicks since creation.

@@ -109,6 +109,12 @@ TEST_F(SceneFileTest, BadFilesAreRefusedWithOneMessageAndNothingLoaded) {
         {"bad_snapshot.json", R"({"format": 1, "nodes": [{"name": "Menu", "components": [{"type": "PauseMenuScript"}]},
             {"name": "R", "components": [{"type": "RootScript", "normalAudioMixerSnapshot": "Master/Nope"}]}]})",
          {"node \"R\"", "RootScript.normalAudioMixerSnapshot", "no snapshot \"Nope\""}},
+        {"button_operation.json", R"({"format": 1, "nodes": [{"name": "B", "components": [{"type": "Button", "onClick": ["PauseMenuScript.Fly"]}]}]})",
+         {"node \"B\"", "field \"Button.onClick\"", "no operation \"PauseMenuScript.Fly\""}},
+        {"button_node.json", R"({"format": 1, "nodes": [{"name": "B", "components": [{"type": "Button", "onClick": ["Menu/Root:PauseMenuScript.Play"]}]}]})",
+         {"node \"B\"", "field \"Button.onClick\"", "no node \"Menu/Root\""}},
+        {"button_component.json", R"({"format": 1, "nodes": [{"name": "B", "components": [{"type": "Button", "onClick": ["PauseMenuScript.Play"]}]}]})",
+         {"node \"B\"", "field \"Button.onClick\"", "no PauseMenuScript component"}},
         {"bad_template.json", R"({"format": 1, "nodes": [{"template": "NoSuchThing"}]})", {"bad_template.json", "template", "NoSuchThing"}},
     };
     for (const BadScene& c : cases) {
