@@ -245,7 +245,6 @@ void Engine::destroyNow(Object& object) {
             graveyard_.push_back(std::move(*it));
             list.erase(it);
         }
-        if (!inFrame_) graveyard_.clear();
         return;
     }
     auto* node = dynamic_cast<SceneNode*>(&object);
@@ -256,7 +255,6 @@ void Engine::destroyNow(Object& object) {
     if (node->parent_) owned = node->parent_->releaseChild(node);
     else if (node->scene_) owned = node->scene_->releaseRoot(node);
     if (owned) graveyard_.push_back(std::move(owned));
-    if (!inFrame_) graveyard_.clear();
 }
 
 void Engine::keepAcrossLoads(SceneNode& node) {
@@ -310,8 +308,8 @@ void Engine::replaceActiveScene(std::unique_ptr<Scene> scene) {
     for (int i = activeScene_->rootCount() - 1; i >= 0; --i) retireTree(*activeScene_->root(i));
     physics2d_->forgetDestroyed();
     for (auto& hook : unloadHooks_) hook();
-    // The old nodes are freed after the frame: a component of the old scene may still be
-    // on the call stack when a load is done from inside a frame.
+    // The old nodes are freed after the frame (or with the engine), never here: a component
+    // of the old scene may be on the call stack.
     auto old = std::move(activeScene_);
     while (old->rootCount() > 0) graveyard_.push_back(old->releaseRoot(old->root(old->rootCount() - 1)));
     activeScene_ = std::move(scene);
@@ -320,7 +318,6 @@ void Engine::replaceActiveScene(std::unique_ptr<Scene> scene) {
     activeScene_->setLive();
     for (int i = 0; i < activeScene_->rootCount(); ++i)
         if (activeScene_->root(i)->activeInHierarchy()) awaken(*activeScene_->root(i));
-    if (!inFrame_) graveyard_.clear();
 }
 
 void Engine::loadSceneNow(int buildIndex) {

@@ -197,7 +197,9 @@ private:
     std::vector<Component*> components_;  // sorted by (execution order, serial)
     std::vector<Component*> pending_;     // registered this frame, merged at the next start
     std::vector<Object*> toDestroy_;
-    std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed objects, freed after the frame
+    // Destroyed objects, freed at the end of the next frame (or with the engine), never while
+    // one of them may still be running: a component may destroy itself at once.
+    std::vector<std::unique_ptr<Object>> graveyard_;
     std::uint64_t nextSerial_ = 1;
     bool hasFocusEvent_ = false, focusEvent_ = true;
     bool hasSuspendEvent_ = false, suspendEvent_ = false;
