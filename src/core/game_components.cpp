@@ -2,6 +2,7 @@
 
 #include "camera/camera_script.hpp"
 #include "core/root_script.hpp"
+#include "core/tap_script.hpp"
 #include "enemies/enemy_script.hpp"
 #include "frontend/credits_script.hpp"
 #include "frontend/music_handler_script.hpp"
@@ -16,6 +17,7 @@ namespace ht {
 void registerGameComponents(ComponentRegistry& registry) {
     registry.add<RootScript>();
     registry.add<PlayerScript>();
+    registry.add<TapScript>();
     registry.add<EnemyScript>();
     registry.add<CameraScript>();
     registry.add<PauseMenuScript>();

@@ -28,6 +28,7 @@ class Animation;
 class EnemyScript;
 class CameraScript;
 class PlayerScript;
+class TapScript;
 
 class RootScript : public Component {
 public:
@@ -154,6 +155,9 @@ public:
     Handle<AudioSource> multiplierGetSound, scoreMultiplierSound;
     std::vector<Collider2D*> fireBulletPointTest;
     std::vector<Handle<SceneNode>> bulletList, missileList;
+    /// Every shootable target of the level, in registration order; entries of destroyed
+    /// targets stay and test empty.
+    std::vector<Handle<TapScript>> allTapScripts;
     int bulletNr = 0, missileNr = 0;
     Handle<ParticleSystem> sparkParticle, sparkParticle2, particles1, particles2, particles3, particles4, particles5;
     Handle<ParticleSystem> explosionParticle1, explosionParticle2, explosionParticle3, explosionParticle4,
