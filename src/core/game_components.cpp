@@ -9,6 +9,7 @@
 #include "frontend/world_scene_script.hpp"
 #include "hud/pause_menu_script.hpp"
 #include "hud/speechbubble.hpp"
+#include "level/shuttle_move_script.hpp"
 #include "platform/scene_file.hpp"
 #include "player/player_script.hpp"
 
@@ -18,6 +19,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<RootScript>();
     registry.add<PlayerScript>();
     registry.add<TapScript>();
+    registry.add<ShuttleMoveScript>();
     registry.add<EnemyScript>();
     registry.add<CameraScript>();
     registry.add<PauseMenuScript>();

@@ -1,0 +1,27 @@
+#pragma once
+// Moves its node back and forth between its start and start + offset, easing at both ends:
+// a simple moving platform for test levels and set dressing.
+
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+
+namespace ht {
+
+class ShuttleMoveScript : public Component {
+public:
+    HT_COMPONENT(ShuttleMoveScript)
+    /// The far end, relative to the start position (world units).
+    Vec3 offset{2, 0, 0};
+    /// Seconds of scaled time for one way; the node waits at each end for pauseSeconds.
+    float travelSeconds = 2;
+    float pauseSeconds = 0.5f;
+
+    void onStart() override;
+    void update() override;
+
+private:
+    Vec3 startPos_;
+    float clock_ = 0;  // scaled seconds since start
+};
+
+}  // namespace ht
