@@ -1,6 +1,8 @@
 #include "core/game_components.hpp"
 
 #include "camera/camera_script.hpp"
+#include "core/bullet_script.hpp"
+#include "core/missile_script.hpp"
 #include "core/root_script.hpp"
 #include "core/tap_script.hpp"
 #include "enemies/enemy_script.hpp"
@@ -9,6 +11,7 @@
 #include "frontend/world_scene_script.hpp"
 #include "hud/pause_menu_script.hpp"
 #include "hud/speechbubble.hpp"
+#include "level/practice_target_script.hpp"
 #include "level/shuttle_move_script.hpp"
 #include "platform/scene_file.hpp"
 #include "player/player_script.hpp"
@@ -19,7 +22,10 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<RootScript>();
     registry.add<PlayerScript>();
     registry.add<TapScript>();
+    registry.add<BulletScript>();
+    registry.add<MissileScript>();
     registry.add<ShuttleMoveScript>();
+    registry.add<PracticeTargetScript>();
     registry.add<EnemyScript>();
     registry.add<CameraScript>();
     registry.add<PauseMenuScript>();

@@ -178,6 +178,16 @@ public:
     static void LoadLevel(int lvlNr);
     /// Fades to black and then lets the loaded scene replace this one.
     static void ChangeLevel();
+    /// Resolves one shot at once from the muzzle to the aimed point and shows its streak. A named
+    /// target is hit without any collision test. The rocket weapon's friendly shots fire a missile.
+    void FireBullet(Vec3 from, Vec3 to, float strength, bool friendly, bool isBouncedBullet,
+                    TapScript* ignoreCollisionIfTapScriptDefined = nullptr);
+    /// Blast effects, and hits on every target within 3 world units (both sides alike).
+    void Explode(Vec3 pos);
+    /// The shared muzzle flash at pos, pointing along dir.
+    void FireMuzzleFlash(Vec3 pos, Vec3 dir);
+    /// Sparks along the shot (dir) and along the surface normal (surfaceDir).
+    void EmitSpark(Vec3 pos, Vec3 dir, Vec3 surfaceDir);
     /// Closes the running score chain (banks the pot; the display follows).
     void EndScoreMultiplier();
 
@@ -217,6 +227,9 @@ private:
     void BindScoreDisplay();
     void BindEffects();
     void CreatePools();
+    /// The next pooled streak or missile, in turn, whether or not it is still in use.
+    SceneNode* GetNextBullet();
+    SceneNode* GetNextMissile();
     AudioMixer* Mixer() const;
     float ScreenWidth() const;
     float ScreenHeight() const;

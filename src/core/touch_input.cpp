@@ -1,7 +1,10 @@
 // The hub's touch input: one main finger aims (drag) or taps on release, a second finger
 // taps on touch-down, and the virtual joystick shows the drag.
+#include <limits>
+
 #include "core/root_script.hpp"
 #include "hud/speechbubble.hpp"
+#include "platform/physics3d.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
 
@@ -84,9 +87,14 @@ void RootScript::UpdateTouchInput() {
         touchViewportPos = {touchPos.x / ScreenWidth(), touchPos.y / ScreenHeight()};
 
         if (motorcycleLevel) {
-            // The motorcycle stages are 3D: the finger's world point comes from a ray into
-            // the scene, which arrives with those stages. Until then the plane point serves.
-            touchWorldPos = screenToPlane(input.mousePosition());
+            // The motorcycle stages are 3D: the finger's world point is where a ray from the
+            // camera through the pointer meets the scene; off the scene it keeps its value.
+            if (camera) {
+                Vec2 pointer = mouseFrame ? input.mousePosition() : touchPos;
+                RayHit3D hit = engine.physics3d().rayCast(camera->screenPointToRay(pointer),
+                                                          std::numeric_limits<float>::infinity(), LayerSet::all());
+                if (hit) touchWorldPos = hit.point;
+            }
         } else {
             touchWorldPos = screenToPlane({touchViewportPos.x * ScreenWidth(), touchViewportPos.y * ScreenHeight()});
         }

@@ -3,6 +3,7 @@
 #include "platform/audio.hpp"
 #include "platform/particles.hpp"
 #include "platform/physics2d.hpp"
+#include "platform/physics3d.hpp"
 #include "platform/render.hpp"
 #include "platform/scene_file.hpp"
 #include "platform/ui.hpp"
@@ -14,6 +15,8 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<CapsuleCollider2D>();
     registry.add<CircleCollider2D>();
     registry.add<PolygonCollider2D>();
+    registry.add<BoxCollider>();
+    registry.add<SphereCollider>();
     registry.add<AudioSource>();
     registerRenderComponents(registry);
     registerInterfaceComponents(registry);

@@ -4,6 +4,7 @@
 
 #include "platform/audio.hpp"
 #include "platform/physics2d.hpp"
+#include "platform/physics3d.hpp"
 #include "platform/scene_file.hpp"
 #include "platform/storage.hpp"
 
@@ -21,6 +22,7 @@ Engine::Engine(EngineConfig config)
     : contentDir_(config.contentDir.empty() ? HT_CONTENT_DIR : config.contentDir),
       random_(config.seed),
       physics2d_(std::make_unique<Physics2D>()),
+      physics3d_(std::make_unique<Physics3D>()),
       preferences_(std::make_unique<MemoryPreferences>()),
       cloudStore_(std::make_unique<MemoryCloudStore>()),
       achievements_(std::make_unique<MemoryAchievements>()),
@@ -251,6 +253,7 @@ void Engine::destroyNow(Object& object) {
     if (!node) return;
     retireTree(*node);
     physics2d_->forgetDestroyed();
+    physics3d_->forgetDestroyed();
     std::unique_ptr<SceneNode> owned;
     if (node->parent_) owned = node->parent_->releaseChild(node);
     else if (node->scene_) owned = node->scene_->releaseRoot(node);
@@ -307,6 +310,7 @@ bool Engine::hasMixer(const std::string& name) {
 void Engine::replaceActiveScene(std::unique_ptr<Scene> scene) {
     for (int i = activeScene_->rootCount() - 1; i >= 0; --i) retireTree(*activeScene_->root(i));
     physics2d_->forgetDestroyed();
+    physics3d_->forgetDestroyed();
     for (auto& hook : unloadHooks_) hook();
     // The old nodes are freed after the frame (or with the engine), never here: a component
     // of the old scene may be on the call stack.

@@ -22,6 +22,7 @@
 namespace ht {
 
 class Physics2D;
+class Physics3D;
 class AudioMixer;
 class AudioClips;
 class SceneFiles;
@@ -81,6 +82,7 @@ public:
     Application& application() { return application_; }
     RenderSettings& renderSettings() { return renderSettings_; }
     Physics2D& physics2d() { return *physics2d_; }
+    Physics3D& physics3d() { return *physics3d_; }
     Preferences& preferences() { return *preferences_; }
     CloudStore& cloudStore() { return *cloudStore_; }
     Achievements& achievements() { return *achievements_; }
@@ -176,6 +178,7 @@ private:
     Application application_;
     RenderSettings renderSettings_;
     std::unique_ptr<Physics2D> physics2d_;
+    std::unique_ptr<Physics3D> physics3d_;
     std::unique_ptr<Preferences> preferences_;
     std::unique_ptr<CloudStore> cloudStore_;
     std::unique_ptr<Achievements> achievements_;
