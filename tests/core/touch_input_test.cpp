@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "core/root_script.hpp"
+#include "platform/physics3d.hpp"
 #include "platform/scene_file.hpp"
+#include "platform/ui.hpp"
+#include <cmath>
 #include "support/game_fixture.hpp"
 
 namespace ht {
@@ -155,6 +158,81 @@ TEST_F(TouchTest, ACancelledTouchReleasesOnlyWhenNoTouchRemains) {
     EXPECT_FALSE(RootScript::mainTouchActive);
 }
 
+
+TEST_F(TouchTest, AForcedSlideSimulatesADragToTheFacingSide) {
+    RootScript::invertDrag = true;  // pull back to aim, as the world map sets it by default
+    for (float dir : {-1.0f, 1.0f}) {
+        SCOPED_TRACE(dir);
+        root().playerForceSlideDir = dir;
+        frame({});
+        EXPECT_TRUE(RootScript::mainTouchActive);
+        EXPECT_EQ(root().playerForceSlideDir, 0) << "consumed";
+        EXPECT_EQ(root().disableInputFrames, 1);
+        EXPECT_FLOAT_EQ(RootScript::startTouchPos.x, dir < 0 ? 0.45f : 0.55f);
+        EXPECT_FLOAT_EQ(RootScript::touchViewportPos.x, 0.5f);
+        // The simulated finger lies away from the facing side of its start: pulled back, it aims the facing way.
+        EXPECT_EQ(RootScript::gameplayDrag.x > 0, dir > 0);
+        EXPECT_FALSE(root().virtualJoystick->node().activeSelf()) << "no joystick for a forced slide";
+        frame({});
+        frame({});
+        EXPECT_FALSE(RootScript::mainTouchActive);
+    }
+}
+
+TEST_F(TouchTest, TheJoystickSitsAtTheStartTurnsWithTheDragAndSwapsItsPicture) {
+    RectTransform& ring = *root().virtualJoystick.get();
+    RectTransform& knob = *root().virtualJoystickStick.get();
+    Image& picture = *root().virtualJoystickImage.get();
+    for (bool invert : {false, true}) {
+        SCOPED_TRACE(invert);
+        RootScript::invertDrag = invert;
+        frame({at(0, TouchPhase::Began, 0.5f, 0.5f)});
+        EXPECT_TRUE(ring.node().activeSelf());
+        EXPECT_EQ(picture.sprite, root().virtualJoystickDragNoActionSprite) << "pressed, not yet a drag";
+        frame({at(0, TouchPhase::Moved, 0.5f, 0.4f)});  // straight down: aim angle -90
+        EXPECT_EQ(picture.sprite, root().virtualJoystickStartSprite);
+        EXPECT_NEAR(ring.anchoredPosition.x, 640, 1e-3f);
+        EXPECT_NEAR(ring.anchoredPosition.y, 360, 1e-3f);
+        float expected = -90.0f + (invert ? 135.0f : -45.0f);
+        Quat want = Quat::angleAxis(expected, Vec3::forward());
+        EXPECT_NEAR(std::fabs(Quat::dot(ring.node().localRotation(), want)), 1, 1e-4f);
+        // The knob is half the ring's height times half the full drag below the centre.
+        EXPECT_NEAR(knob.anchoredPosition.y, 360 - ring.sizeDelta.y * 0.5f * 0.5f, 1e-2f);
+        frame({at(0, TouchPhase::Ended, 0.5f, 0.4f)});
+        EXPECT_FALSE(ring.node().activeSelf());
+    }
+}
+
+TEST_F(TouchTest, ADragStartedNearAnEdgePushesItsStartAwayFromTheEdge) {
+    frame({at(0, TouchPhase::Began, 0.1f, 0.5f)});
+    frame({at(0, TouchPhase::Moved, 0.07f, 0.5f)});
+    // Within 0.08 of the left edge and moving left: the start moves right by 1.5 × the motion.
+    EXPECT_NEAR(RootScript::startTouchPos.x, 0.1f + 1.5f * 0.03f, 1e-5f);
+    frame({at(0, TouchPhase::Moved, 0.07f, 0.5f)});
+    EXPECT_NEAR(RootScript::startTouchPos.x, 0.1f + 1.5f * 0.03f, 1e-5f) << "a still finger pushes nothing";
+}
+
+TEST_F(TouchTest, TouchesAreFoundByFingerId) {
+    frame({at(3, TouchPhase::Began, 0.5f, 0.5f), at(7, TouchPhase::Began, 0.6f, 0.5f)});
+    EXPECT_EQ(root().GetTouchByFingerID(7).fingerId, 7);
+    EXPECT_NEAR(root().GetTouchByFingerID(7).position.x, 0.6f * 1280, 1e-3f);
+    EXPECT_EQ(root().GetTouchByFingerID(4).fingerId, -1);
+}
+
+TEST_F(TouchTest, InMotorcycleStagesTheFingersWorldPointIsWhereItsRayMeetsTheScene) {
+    root().motorcycleLevel = true;
+    SceneNode& wall = engine->createNode("Billboard");
+    Vec3 camera = root().mainCamera->node().position();
+    wall.setPosition({camera.x, camera.y, 5});
+    wall.setLocalScale({40, 40, 1});
+    wall.addComponent<BoxCollider>();
+    frame({at(0, TouchPhase::Began, 0.5f, 0.5f)});
+    EXPECT_NEAR(RootScript::touchWorldPos.z, 4.5f, 1e-3f) << "the near face of the box";
+    engine->destroyImmediate(wall);
+    Vec3 kept = RootScript::touchWorldPos;
+    frame({at(0, TouchPhase::Moved, 0.6f, 0.5f)});
+    EXPECT_EQ(RootScript::touchWorldPos, kept) << "a ray into nothing keeps the last point";
+}
 }  // namespace
 }  // namespace ht
 
