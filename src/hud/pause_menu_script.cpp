@@ -145,9 +145,7 @@ void PauseMenuScript::PlayMenuSound(float pitch) {
 }
 
 void PauseMenuScript::TransitionMixer(const ResourceRef& snapshot, float seconds) {
-    if (snapshot.empty()) return;
-    Engine& engine = Engine::current();
-    if (engine.hasMixer(snapshot.owner)) engine.mixer(snapshot.owner).transitionTo(snapshot.name, seconds);
+    Engine::current().transitionTo(snapshot, seconds);
 }
 
 }  // namespace ht

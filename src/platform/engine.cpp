@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio.hpp"
+#include "platform/field_json.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/physics3d.hpp"
 #include "platform/scene_file.hpp"
@@ -285,6 +286,64 @@ SceneNode& Engine::instantiate(std::string_view resourceName, Vec3 position, Qua
     tree->localRotation_ = parent ? parent->rotation().inverse() * rotation : rotation;
     Scene& scene = parent && parent->scene() ? *parent->scene() : *activeScene_;
     return scene.adopt(std::move(tree), parent);
+}
+
+namespace {
+
+void copyFields(const Component& from, Component& to) {
+    void* src = const_cast<Component*>(&from);
+    for (const FieldInfo& f : from.fieldTable()) {
+        void* dst = &to;
+        switch (f.kind) {
+            case FieldKind::NodeRef:
+                *static_cast<Handle<SceneNode>*>(f.address(dst)) = *static_cast<Handle<SceneNode>*>(f.address(src));
+                break;
+            case FieldKind::ComponentRef:
+                f.assignRef(f.address(dst), f.readRef(f.address(src)));
+                break;
+            case FieldKind::SnapshotRef:
+                *static_cast<ResourceRef*>(f.address(dst)) = *static_cast<ResourceRef*>(f.address(src));
+                break;
+            default:
+                fieldFromJson(f, dst, fieldToJson(f, src));
+                break;
+        }
+    }
+}
+
+std::unique_ptr<SceneNode> copyTree(const SceneNode& original) {
+    auto copy = std::make_unique<SceneNode>(original.name());
+    copy->setLocalPosition(original.localPosition());
+    copy->setLocalRotation(original.localRotation());
+    copy->setLocalScale(original.localScale());
+    copy->setLayer(original.layer());
+    copy->setTag(original.tag());
+    copy->setActive(original.activeSelf());
+    for (int i = 0; i < original.componentCount(); ++i) {
+        const Component* c = original.component(i);
+        if (c->destroyRequested()) continue;
+        std::unique_ptr<Component> made = ComponentRegistry::global().make(c->typeName());
+        if (!made) throw ContentError(original.path() + ": component " + c->typeName() + " cannot be copied");
+        Component& attached = copy->attach(std::move(made));
+        copyFields(*c, attached);
+        attached.setEnabled(c->enabled());
+    }
+    for (int i = 0; i < original.childCount(); ++i)
+        if (!original.child(i)->destroyRequested()) copy->addChild(copyTree(*original.child(i)));
+    return copy;
+}
+
+}  // namespace
+
+SceneNode& Engine::instantiate(const SceneNode& original, SceneNode* parent) {
+    std::unique_ptr<SceneNode> tree = copyTree(original);
+    Scene* scene = parent && parent->scene() ? parent->scene() : original.scene();
+    return (scene ? *scene : *activeScene_).adopt(std::move(tree), parent);
+}
+
+void Engine::transitionTo(const ResourceRef& snapshot, float seconds) {
+    if (snapshot.empty() || !hasMixer(snapshot.owner)) return;
+    mixer(snapshot.owner).transitionTo(snapshot.name, seconds);
 }
 
 SceneNode* Engine::find(std::string_view path) const {

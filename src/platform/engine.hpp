@@ -133,6 +133,10 @@ public:
     SceneNode& instantiate(std::string_view resourceName, SceneNode* parent = nullptr);
     SceneNode& instantiate(std::string_view resourceName, Vec3 position, Quat rotation,
                            SceneNode* parent = nullptr);
+    /// Copies a live node and its subtree (transforms, layers, tags, components and their field
+    /// values) under parent, or as a root of the original's scene. References are copied as
+    /// they are, so a copy points at the same targets as the original.
+    SceneNode& instantiate(const SceneNode& original, SceneNode* parent);
     /// A new empty root node in the active scene.
     SceneNode& createNode(std::string name);
     /// Destroys at the end of the frame (after the late steps).
@@ -145,6 +149,8 @@ public:
     /// The named audio mixer resource (loaded from content/audio/<name>.mixer.json once).
     AudioMixer& mixer(const std::string& name);
     bool hasMixer(const std::string& name);
+    /// Moves the snapshot's mixer to it over seconds (unscaled); an empty reference does nothing.
+    void transitionTo(const ResourceRef& snapshot, float seconds);
 
     /// Runs fn when the active scene is unloaded (class-wide fields of game classes).
     void onSceneUnloaded(std::function<void()> fn) { unloadHooks_.push_back(std::move(fn)); }

@@ -1,7 +1,20 @@
+// The hero as a whole: start-up bindings, the order of his frame, weapons, damage in both game
+// modes and the forced jump of level scripts. Aiming and flight are in player_jump.cpp, ground
+// and walls in player_ground.cpp.
 #include "player/player_script.hpp"
 
+#include <string>
+
+#include "camera/camera_script.hpp"
+#include "core/dampen.hpp"
+#include "core/root_script.hpp"
 #include "core/tap_script.hpp"
+#include "enemies/motorcycle_level_move_script.hpp"
 #include "platform/audio.hpp"
+#include "platform/particles.hpp"
+#include "platform/physics3d.hpp"
+#include "platform/render.hpp"
+#include "platform/ui.hpp"
 
 namespace ht {
 
@@ -11,24 +24,500 @@ int PlayerScript::ammo = 0;
 
 const FieldTable& PlayerScript::fields() {
     static const FieldTable table = {
-        HT_FIELD(PlayerScript, allowPlayerInput),
         HT_FIELD(PlayerScript, jumpAudio),
         HT_FIELD(PlayerScript, landingAudioGeneric),
         HT_FIELD(PlayerScript, landingAudioWood),
         HT_FIELD(PlayerScript, landingAudioFence),
         HT_FIELD(PlayerScript, weaponSounds),
+        HT_FIELD(PlayerScript, allowPlayerInput),
+        HT_FIELD(PlayerScript, allowPlayerInputCoolDown),
+        HT_FIELD(PlayerScript, weapon),
+        HT_FIELD(PlayerScript, speed),
+        HT_FIELD(PlayerScript, targetXSpeed),
+        HT_FIELD(PlayerScript, onGround),
+        HT_FIELD(PlayerScript, onFlatGround),
+        HT_FIELD(PlayerScript, longerGroundCheck),
+        HT_FIELD(PlayerScript, onGroundTimer),
+        HT_FIELD(PlayerScript, wallSliding),
+        HT_FIELD(PlayerScript, wallStickTimer),
+        HT_FIELD(PlayerScript, wallTouchLeft),
+        HT_FIELD(PlayerScript, wallTouchRight),
+        HT_FIELD(PlayerScript, atTopEdgeOfWall),
+        HT_FIELD(PlayerScript, aimDoOnce),
+        HT_FIELD(PlayerScript, doJump),
+        HT_FIELD(PlayerScript, doSlide),
+        HT_FIELD(PlayerScript, isSliding),
+        HT_FIELD(PlayerScript, slidePos),
+        HT_FIELD(PlayerScript, jumping),
+        HT_FIELD(PlayerScript, jumpValue),
+        HT_FIELD(PlayerScript, jumpValueTotal),
+        HT_FIELD(PlayerScript, jumpTimeTotal),
+        HT_FIELD(PlayerScript, jumpValueTotalAdjustedForJumpPeak),
+        HT_FIELD(PlayerScript, curJumpPoint),
+        HT_FIELD(PlayerScript, finalJumpTrajectoryNr),
+        HT_FIELD(PlayerScript, jumpDistance),
+        HT_FIELD(PlayerScript, jumpArchXClampPos),
+        HT_FIELD(PlayerScript, landOffset),
+        HT_FIELD(PlayerScript, landPos),
+        HT_FIELD(PlayerScript, landNormal),
+        HT_FIELD(PlayerScript, fakeVel),
+        HT_FIELD(PlayerScript, lastJumpedFromPos),
+        HT_FIELD(PlayerScript, playerSize),
+        HT_FIELD(PlayerScript, faceDir),
+        HT_FIELD(PlayerScript, targetFaceDir),
+        HT_FIELD(PlayerScript, jumpDirRight),
+        HT_FIELD(PlayerScript, jumpingDownards),
+        HT_FIELD(PlayerScript, twoHandedWeapon),
+        HT_FIELD(PlayerScript, fireSpread),
+        HT_FIELD(PlayerScript, weaponFireDelay),
+        HT_FIELD(PlayerScript, targetAutomaticFireRounds),
+        HT_FIELD(PlayerScript, automaticFireRounds),
+        HT_FIELD(PlayerScript, doFire),
+        HT_FIELD(PlayerScript, fireToPos),
+        HT_FIELD(PlayerScript, tappedThisFrame),
+        HT_FIELD(PlayerScript, heartBeatTimer),
+        HT_FIELD(PlayerScript, returnToNormalAudioMixerSnapShotAfterHurtTimer),
+        HT_FIELD(PlayerScript, isSwinging),
+        HT_FIELD(PlayerScript, isStickingToObject),
+        HT_FIELD(PlayerScript, isSkateboarding),
     };
     return table;
 }
 
+namespace {
+
+constexpr int kRespawnDepth = 150;
+
+SceneNode* findLogged(SceneNode* from, const std::string& path) {
+    SceneNode* n = from ? from->find(path) : nullptr;
+    if (!n) Engine::current().log().info("Scene is missing " + (from ? from->path() + "/" : std::string()) + path);
+    return n;
+}
+
+SceneNode* findInScene(const std::string& path) {
+    SceneNode* n = Engine::current().activeScene().find(path);
+    if (!n) Engine::current().log().info("Scene is missing " + path);
+    return n;
+}
+
+template <class T>
+T* componentOf(SceneNode* n) {
+    return n ? n->getComponent<T>() : nullptr;
+}
+
+RootScript* hub() { return RootScript::rootInstance.get(); }
+
+bool motorcycleLevel() {
+    RootScript* root = hub();
+    return root && root->motorcycleLevel;
+}
+
+}  // namespace
+
+// --- Start-up ------------------------------------------------------------------------------------
+
 void PlayerScript::onCreate() { playerScriptInstance = this; }
 
 void PlayerScript::onStart() {
-    theVisuals = node().find("MainCharacter");
+    BindNodes();
+
+    layerMaskLevel = LayerSet::of({8, 12, 14});
+    layerMaskLevelMinusNormalLevel = LayerSet::of({12});
+    layerMaskLevelMovement = LayerSet::of({8, 12, 14, 16, 18});
+    layerMaskLevelDownwardsMovement = LayerSet::of({8, 12, 14, 16, 17, 18});
+    layerMaskShoot = LayerSet::of({8, 10, 12, 13});
+    layerMaskShootInvertCheck = LayerSet::of({8, 10, 13});
+    aimRayRes = RayHit2D();
+    playerSize = {0.37f, 0.76f};
+
+    CreateAimDots();
+    if (SceneNode* arrow = slideArrow.get()) arrow->setActive(false);
+
+    Vec3 here = node().position();
+    startPos = {here.x, here.y};
+    lastJumpedFromPos = prevPos = {startPos.x, startPos.y, 0};
+
+    tapScript = node().getComponent<TapScript>();
+    theVisuals = findLogged(&node(), "MainCharacter");
     if (SceneNode* visuals = theVisuals.get()) theAnimator = visuals->getComponentInChildren<Animator>();
+    faceDir = targetFaceDir = 1;
+
+    if (SceneNode* visuals = theVisuals.get()) {
+        const std::string center = "Armature/Center/";
+        const std::string spine = center + "Back1/Back2/Back3/";
+        back1 = findLogged(visuals, center + "Back1");
+        back2 = findLogged(visuals, center + "Back1/Back2");
+        back3 = findLogged(visuals, center + "Back1/Back2/Back3");
+        head = findLogged(visuals, spine + "Neck/Head");
+        leg1L = findLogged(visuals, center + "Leg1_L");
+        leg2L = findLogged(visuals, center + "Leg1_L/Leg2_L");
+        leg1R = findLogged(visuals, center + "Leg1_R");
+        leg2R = findLogged(visuals, center + "Leg1_R/Leg2_R");
+        arm1L = findLogged(visuals, spine + "Arm1_L");
+        arm2L = findLogged(visuals, spine + "Arm1_L/Arm2_L");
+        handL = findLogged(visuals, spine + "Arm1_L/Arm2_L/Hand_L");
+        arm1R = findLogged(visuals, spine + "Arm1_R");
+        arm2R = findLogged(visuals, spine + "Arm1_R/Arm2_R");
+        handR = findLogged(visuals, spine + "Arm1_R/Arm2_R/Hand_R");
+    }
+    pistolL = findLogged(handL.get(), "PistolL");
+    uziL = findLogged(handL.get(), "UziL");
+    pistolR = findLogged(handR.get(), "PistolR");
+    uziR = findLogged(handR.get(), "UziR");
+    shotgun = findLogged(handR.get(), "Shotgun");
+    assaultRifle = findLogged(handR.get(), "AssaultRifle");
+    bazooka = findLogged(handR.get(), "Bazooka");
+
+    ChangeWeapon(1);
+
+    if (motorcycleLevel()) {
+        MotorcycleLevelMoveScript::moveSpeed = 0.75f;
+        if (Animator* animator = theAnimator.get()) animator->play("Motorcycle");
+    }
 }
 
-void PlayerScript::update() {}
-void PlayerScript::lateUpdate() {}
+void PlayerScript::BindNodes() {
+    SceneNode& self = node();
+    shootAudio = componentOf<AudioSource>(findLogged(&self, "ShootAudio"));
+    jumpAudioSource = componentOf<AudioSource>(findLogged(&self, "JumpAudio"));
+    landingAudioSource = componentOf<AudioSource>(findLogged(&self, "LandingAudio"));
+    if (motorcycleLevel()) {
+        motorcycleAudioBreak = componentOf<AudioSource>(findLogged(&self, "MotorcycleAudioBreak"));
+        motorcycleAudioGeneral = componentOf<AudioSource>(findLogged(&self, "MotorcycleAudioGeneral"));
+    }
+    heartBeat = componentOf<AudioSource>(findLogged(&self, "Heart Beat Sound"));
+
+    healthUI = findInScene("HUD/Canvas/SafeArea/Health");
+    if (SceneNode* health = healthUI.get()) {
+        SceneNode* holders[] = {findLogged(health, "PointHolder1"), findLogged(health, "PointHolder2"),
+                                findLogged(health, "PointHolder3")};
+        hp1Holder = componentOf<Image>(holders[0]);
+        hp2Holder = componentOf<Image>(holders[1]);
+        hp3Holder = componentOf<Image>(holders[2]);
+        hp1 = componentOf<Image>(findLogged(holders[0], "Point"));
+        hp2 = componentOf<Image>(findLogged(holders[1], "Point"));
+        hp3 = componentOf<Image>(findLogged(holders[2], "Point"));
+    }
+    SetHealthUI();
+
+    blackbars = findInScene("HUD/Canvas/Blackbars");
+    if (SceneNode* bars = blackbars.get()) bars->setActive(false);
+    SceneNode* cameraNode = findInScene("Main Camera");
+    mainCamera = componentOf<Camera>(cameraNode);
+    cameraScript = componentOf<CameraScript>(cameraNode);
+    theCollider = self.getComponent<CapsuleCollider2D>();
+
+    aimDotsHolder = findInScene("HUD/AimDots");
+    slideArrow = findInScene("HUD/SlideArrow");
+}
+
+void PlayerScript::CreateAimDots() {
+    aimDots.assign(kAimDotCount, nullptr);
+    jumpTrajectory.assign(kAimDotCount, Vec2());
+    SceneNode* holder = aimDotsHolder.get();
+    SceneNode* first = holder ? findLogged(holder, "Dot") : nullptr;
+    if (!first) return;
+    aimDots[0] = first;
+    Engine& engine = Engine::current();
+    for (int i = 1; i < kAimDotCount; ++i) {
+        SceneNode& copy = engine.instantiate(*first, holder);
+        copy.setName("Dot" + std::to_string(i));
+        copy.setPosition({static_cast<float>(i), 0, 0});
+        aimDots[static_cast<size_t>(i)] = &copy;
+    }
+    holder->setActive(false);
+}
+
+// --- The frame -----------------------------------------------------------------------------------
+
+void PlayerScript::update() {
+    RootScript* root = hub();
+    if (root && root->dead) return;
+
+    if (RootScript::framesRendered >= 2) {
+        RespawnAfterFall();
+        prevPos = node().position();
+        firePos = prevPos + Vec3(0, 0.2f, 0);
+        UpdateHeartbeat();
+        ReturnFromHurtMix();
+        TakeEnemyBulletHits();
+        UpdateInputGate();
+        UpdateTopEdgeOfWall();
+        if (allowPlayerInput && RootScript::mainTouchActive) Aim();
+        else HandleRelease();
+        UpdateInputCoolDownAndTaps();
+
+        if (jumping) Fly();
+        if (!jumping) {
+            if (jumpingDoOnce) Land();
+            // The motorcycle's pitch follows with the motorcycle stages.
+            MoveFreely();
+        }
+        // The body springs follow with the hero's procedural animation.
+    }
+
+    UpdateFacingAndAnimation();
+    EndOfStep();
+}
+
+void PlayerScript::RespawnAfterFall() {
+    Vec3 here = node().position();
+    if (!(startPos.y - kRespawnDepth > here.y)) return;
+    speed = {0, 0};
+    node().setPosition(lastJumpedFromPos);
+    if (CameraScript* camera = cameraScript.get()) {
+        Vec3 snapped = lastJumpedFromPos - Vec3::forward() * 20;
+        camera->node().setPosition(snapped);
+        camera->fakePos = snapped;
+        camera->focusPos = camera->focusPosSmoothed = {lastJumpedFromPos.x, lastJumpedFromPos.y};
+    }
+}
+
+void PlayerScript::UpdateHeartbeat() {
+    if (heartBeatTimer <= 0) return;
+    heartBeatTimer -= RootScript::timescale;
+    heartBeatTimer2 -= RootScript::timescale;
+    if (heartBeatTimer2 > 0) return;
+    float h = RootScript::health;
+    float r = mathf::clamp01(heartBeatTimer / 480);
+    if (AudioSource* beat = heartBeat.get()) {
+        beat->pitch = h / 3 * 0.3f + 0.6f + r * 0.4f;
+        beat->volume = r * 0.5f + 0.5f;
+        beat->play();
+    }
+    // Faster at low health and just after the hit, slower as it fades.
+    heartBeatTimer2 = (1 - h / 3) * 10 + 10 + (1 - heartBeatTimer / 480) * 40;
+}
+
+void PlayerScript::ReturnFromHurtMix() {
+    if (returnToNormalAudioMixerSnapShotAfterHurtTimer > 0) {
+        returnToNormalAudioMixerSnapShotAfterHurtDoOnce = true;
+        returnToNormalAudioMixerSnapShotAfterHurtTimer -= RootScript::timescaleUnscaled;
+    } else if (returnToNormalAudioMixerSnapShotAfterHurtDoOnce) {
+        if (RootScript* root = hub()) Engine::current().transitionTo(root->normalAudioMixerSnapshot, 0.6f);
+        returnToNormalAudioMixerSnapShotAfterHurtDoOnce = false;
+    }
+}
+
+void PlayerScript::TakeEnemyBulletHits() {
+    TapScript* target = tapScript.get();
+    if (!target || !target->bulletHit) return;
+    bool blast = target->hitByExplosion;
+    float cost = RootScript::useHealthPoints ? (blast ? 5.0f : 10.0f) : (blast ? 3.0f : 5.0f);
+    HurtPlayer(cost, 40, 1.5f, target->incomingBulletDir);
+    target->bulletHit = false;
+}
+
+void PlayerScript::UpdateInputGate() {
+    if (allowPlayerInput == allowPlayerInputDoOnce) return;
+    if (allowPlayerInput) {
+        allowPlayerInputCoolDown = 30;
+        if (SceneNode* bars = blackbars.get()) bars->setActive(false);
+        allowPlayerInputDoOnce = true;
+    } else {
+        autoFireRoundsR = autoFireRoundsL = 0;
+        if (SceneNode* bars = blackbars.get()) bars->setActive(true);
+        allowPlayerInputDoOnce = false;
+    }
+}
+
+void PlayerScript::UpdateInputCoolDownAndTaps() {
+    if (allowPlayerInputCoolDown > 0) allowPlayerInputCoolDown -= RootScript::timescaleUnscaled;
+    bool accepted = false;
+    if (RootScript::tap) {
+        tappedThisFrame = allowPlayerInputCoolDown <= 0;
+        accepted = tappedThisFrame;
+    } else {
+        tappedThisFrame = false;
+    }
+    if (accepted) {
+        if (!allowPlayerInput) return;
+        if (weapon != 2) automaticFireRounds = targetAutomaticFireRounds;
+    } else if (!(automaticFireRounds > 0 && allowPlayerInput)) {
+        return;
+    }
+    if (RootScript::interactiveTap) {
+        // The tapped target asks for the shot itself.
+        fireWasInteractiveTap = true;
+    } else if (accepted) {
+        fireToPos = RootScript::tapPos;
+        doFire = true;
+    }
+}
+
+void PlayerScript::lateUpdate() {
+    RootScript* root = hub();
+    if (!(root && root->dead)) ShootLate();
+    fireWasInteractiveTap = false;
+}
+
+void PlayerScript::ShootLate() {
+    // A plain shot per request from the aim origin; the weapons' bursts, spreads and muzzles
+    // come with the hero's full shooting.
+    if (!doFire) return;
+    doFire = false;
+    RootScript* root = hub();
+    if (!root) return;
+    Vec3 muzzle = firePos;
+    if (SceneNode* gun = (fireLeftGun ? firePosL : firePosR).get()) muzzle = gun->position();
+    Vec3 dir = (fireToPos - firePos).normalized();
+    Vec3 to = firePos + dir * 30;
+    if (RayHit2D hit = Engine::current().physics2d().rayCast({firePos.x, firePos.y}, {dir.x, dir.y}, 30, layerMaskShoot))
+        to = Vec3(hit.point, 0) + dir * 0.01f;
+    root->FireMuzzleFlash(muzzle, dir);
+    root->FireBullet(firePos, to, 1, true, false, fireAtEngagedEnemy.get());
+    fireAtEngagedEnemy = nullptr;
+    fireLeftGun = !fireLeftGun && !twoHandedWeapon;
+    if (AudioSource* sound = shootAudio.get()) {
+        sound->pitch = Engine::current().random().range(0.9f, 1.1f);
+        sound->play();
+    }
+    if (CameraScript* camera = cameraScript.get()) camera->Kickback(dir * -0.05f);
+}
+
+// --- Weapons -------------------------------------------------------------------------------------
+
+void PlayerScript::ChangeWeapon(int weaponNr) {
+    weapon = weaponNr;
+    if (AudioSource* sound = shootAudio.get(); sound && weaponNr >= 1 && weaponNr <= static_cast<int>(weaponSounds.size()))
+        sound->clip = weaponSounds[static_cast<size_t>(weaponNr - 1)];
+
+    for (SceneNode* model : {pistolL.get(), pistolR.get(), uziL.get(), uziR.get(), shotgun.get(), assaultRifle.get(),
+                             bazooka.get()})
+        if (model) model->setActive(false);
+    twoHandedWeapon = false;
+    automaticFireRounds = autoFireRoundsR = autoFireRoundsL = 0;
+
+    struct Row {
+        SceneNode* right;
+        SceneNode* left;
+        int rounds;  // −1: unchanged
+        float burst, spread, delay;
+        bool twoHanded;
+    };
+    Row row{};
+    switch (weaponNr) {
+        case 1: row = {pistolR.get(), pistolL.get(), -1, 0, 0, 1, false}; break;
+        case 2: row = {uziR.get(), uziL.get(), 60, 3, 1.5f, 3, false}; break;
+        case 3: row = {shotgun.get(), shotgun.get(), 20, 0, 0, 5, true}; break;
+        case 4: row = {assaultRifle.get(), assaultRifle.get(), 80, 4, 1.5f, 1.5f, true}; break;
+        case 5: row = {bazooka.get(), bazooka.get(), 8, 0, 0, 30, true}; break;
+        default:
+            // An unknown number equips nothing and keeps the previous muzzles.
+            return;
+    }
+    if (row.right) row.right->setActive(true);
+    if (row.left) row.left->setActive(true);
+    if (row.rounds >= 0) ammo = row.rounds;
+    targetAutomaticFireRounds = row.burst;
+    fireSpread = row.spread;
+    weaponFireDelay = row.delay;
+    twoHandedWeapon = row.twoHanded;
+    // The ammunition display follows with the HUD's weapon panel.
+    if (row.right && row.left) {
+        firePosR = row.right->find("FirePos");
+        firePosL = row.left->find("FirePos");
+    }
+}
+
+// --- Damage ----------------------------------------------------------------------------------------
+
+void PlayerScript::SetHealthUI() {
+    if (!RootScript::useHealthPoints) {
+        if (SceneNode* health = healthUI.get()) health->setActive(false);
+        return;
+    }
+    float h = RootScript::health;
+    // Half points show half filled.
+    if (Image* p = hp3.get()) p->fillAmount = mathf::clamp01(h - 2);
+    if (Image* p = hp2.get()) p->fillAmount = mathf::clamp01(h - 1);
+    if (Image* p = hp1.get()) p->fillAmount = mathf::clamp01(h);
+}
+
+void PlayerScript::HurtPlayer(float timeDecreaseInSec, float freezeFrameAmount, float screenshakeAmount, Vec3 bloodDir) {
+    Engine& engine = Engine::current();
+    Random& random = engine.random();
+    RootScript* root = hub();
+
+    if (RootScript::useHealthPoints) {
+        RootScript::health -= timeDecreaseInSec / 10;
+        SetHealthUI();
+        // The health display's jump follows with the HUD's health panel.
+        if (root) root->EndScoreMultiplier();
+    } else {
+        // The clock's pop-up follows with the HUD; the time comes off the clock at once.
+        RootScript::timer -= timeDecreaseInSec;
+    }
+
+    if (root) engine.transitionTo(root->hurtAudioMixerSnapshot, 0.3f);
+    returnToNormalAudioMixerSnapShotAfterHurtTimer = 30;
+
+    float health = RootScript::health;
+    heartBeatTimer2 = 0;
+    heartBeatTimer = (1 - mathf::clamp01(health / 3)) * 480;
+
+    // Each hit darkens the scene further, starting from its current colours.
+    float t = mathf::clamp01(1 - health / 3);
+    RenderSettings& rs = engine.renderSettings();
+    Rgba death = root ? root->deathColor : Rgba::black();
+    rs.fogColor = Rgba::lerp(rs.fogColor, death, t);
+    rs.ambientSkyColor = Rgba::lerp(rs.ambientSkyColor, Rgba::black(), t);
+    rs.ambientEquatorColor = Rgba::lerp(rs.ambientEquatorColor, death, t);
+    rs.ambientGroundColor = Rgba::lerp(rs.ambientGroundColor, Rgba::black(), t);
+
+    if (root) root->FreezeFrame(freezeFrameAmount);
+    if (CameraScript* camera = CameraScript::cameraScriptInstance.get()) camera->Screenshake(screenshakeAmount);
+
+    bool showBlood = RootScript::useHealthPoints || RootScript::timer > 10 || (root && root->timerIncreaseInProgress);
+    if (!showBlood || !root) return;
+    Vec3 here = node().position();
+    auto spray = [&](ParticleSystem* emitter, Vec3 dir, int minCount, int maxCount) {
+        if (!emitter) return;
+        emitter->node().setPosition(here);
+        if (dir.length() > 0) emitter->node().setRight(dir);
+        emitter->emit(random.range(minCount, maxCount));
+    };
+    if (RootScript::bloodEnabled == 1) {
+        spray(root->bloodParticles.get(), -bloodDir, 20, 24);
+        spray(root->bloodParticles.get(), bloodDir, 2, 4);
+        spray(root->bloodParticlesSmall.get(), -bloodDir, 1, 2);
+        spray(root->bloodParticlesSmall.get(), bloodDir, 8, 11);
+    }
+    if (ParticleSystem* dust = root->deadParticles2.get()) {
+        dust->node().setPosition(here);
+        dust->emit(random.range(15, 24));
+    }
+}
+
+// --- Level scripts -----------------------------------------------------------------------------------
+
+void PlayerScript::TriggerForceJump(SceneNode* targetLandTransform) {
+    aimDoOnce = true;
+    allowPlayerInput = false;
+    doJump = true;
+    landTransform = targetLandTransform;
+    landCollider = nullptr;
+    landPos = targetLandTransform ? targetLandTransform->position() : node().position();
+    landNormal = {0, 1, 0};
+    landTransformReferencePos = landPos;
+}
+
+// --- Shared helpers ------------------------------------------------------------------------------------
+
+void PlayerScript::PlayRandomClip(AudioSource* source, const std::vector<std::string>& clips, float pitchMin,
+                                  float pitchMax, float volumeMin, float volumeMax) {
+    if (!source || clips.empty()) return;
+    Random& random = Engine::current().random();
+    source->clip = clips[static_cast<size_t>(random.range(0, static_cast<int>(clips.size()) - 1))];
+    source->pitch = random.range(pitchMin, pitchMax);
+    source->volume = random.range(volumeMin, volumeMax);
+    source->play();
+}
+
+const std::vector<std::string>& PlayerScript::LandingClipsForLayer(int layer) const {
+    if (layer == 12) return landingAudioWood;
+    if (layer == 14) return landingAudioFence;
+    return landingAudioGeneric;
+}
 
 }  // namespace ht

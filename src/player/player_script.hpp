@@ -25,6 +25,10 @@ class TapScript;
 class PlayerScript : public Component {
 public:
     HT_COMPONENT(PlayerScript)
+    /// After the targets and devices: whether this frame's tap was claimed by a target is known
+    /// only once every target has looked at it, and devices' one-frame flags are then set.
+    static constexpr int kExecutionOrder = 100;
+    int executionOrder() const override { return kExecutionOrder; }
 
     // --- Class-wide ---------------------------------------------------------------------------
     /// The level's hero, set on creation.

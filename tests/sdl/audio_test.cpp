@@ -238,7 +238,11 @@ TEST(AudioClipsTest, EveryClipTheContentNamesPlays) {
     const char* names[] = {"sfx/impact0",        "sfx/impact1",     "sfx/woosh",        "sfx/explosion",
                            "sfx/multiplier_get", "sfx/multiplier_tick", "sfx/menu",     "sfx/missile_loop",
                            "music/track0",       "music/track1",    "music/track2",     "music/motorcycle",
-                           "music/story"};
+                           "music/story",
+                           "sfx/jump0",          "sfx/jump1",       "sfx/land_generic0", "sfx/land_generic1",
+                           "sfx/land_wood0",     "sfx/land_wood1",  "sfx/land_fence0",  "sfx/land_fence1",
+                           "sfx/shot_pistol",    "sfx/shot_uzi",    "sfx/shot_shotgun", "sfx/shot_rifle",
+                           "sfx/shot_bazooka",   "sfx/heartbeat"};
     std::vector<float> out(static_cast<size_t>(2 * kRate / 20));
     for (const char* name : names) {
         SCOPED_TRACE(name);

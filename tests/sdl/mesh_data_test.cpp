@@ -81,7 +81,7 @@ TEST(MeshData, FileFacesAreFannedAndTurnedToTheirNormals) {
 }
 
 TEST(MeshData, ShippedMeshFilesRead) {
-    for (const char* name : {"ramp"}) {
+    for (const char* name : {"ramp", "arrow_head"}) {
         std::ifstream in(std::string(HT_TEST_DIR) + "/../content/meshes/" + name + ".mesh");
         std::stringstream text;
         text << in.rdbuf();

@@ -84,6 +84,18 @@ Texel idleKnob(float x, float y, int w, int h) {
     return {1, 1, 1, std::max(rim, dot)};
 }
 
+/// A health point: a disc inset inside its picture (so it sits within the holder's ring),
+/// lit from above with a small highlight.
+Texel healthPoint(float x, float y, int w, int h) {
+    float cx = static_cast<float>(w) / 2, cy = static_cast<float>(h) / 2;
+    float r = cx * 0.78f;
+    float d = std::hypot(x - cx, y - cy);
+    float shade = 1 - 0.25f * smoothstep(-r, r, y - cy);
+    float highlight = 1 - smoothstep(0, r * 0.35f, std::hypot(x - (cx - r * 0.35f), y - (cy - r * 0.4f)));
+    shade = std::min(1.0f, shade + 0.25f * highlight);
+    return {shade, shade, shade, cover(d - r)};
+}
+
 /// A rounded panel: body at bodyShade, a lighter border of the given width.
 Painter panel(float radius, float border, float bodyShade, float gradient) {
     return [=](float x, float y, int w, int h) {
@@ -125,6 +137,8 @@ int main(int argc, char** argv) {
         {"ui/joystick_knob", 128, 128, knob},
         {"ui/joystick_idle", 128, 128, idleKnob},
         {"ui/slowmotion_corners", 512, 288, slowMotionCorners},
+        {"ui/health_holder", 96, 96, ring(8, 0.18f)},
+        {"ui/health_point", 96, 96, healthPoint},
     };
     for (const Picture& p : pictures)
         if (!write(out / (std::string(p.name) + ".png"), p.w, p.h, p.paint)) return 1;

@@ -13,7 +13,8 @@ struct Clip {
     Buffer samples;
 };
 
-/// Short effects: impacts, woosh, explosion, menu and multiplier blips, the missile loop.
+/// Short effects: impacts, woosh, explosion, menu and multiplier blips, the missile loop, the
+/// hero's jumps, landings (ordinary, wood, fence), weapon shots and heartbeat.
 void makeSoundEffects(std::vector<Clip>& out);
 /// Looping music pieces: three level tracks, the motorcycle piece and the story piece.
 void makeMusic(std::vector<Clip>& out);

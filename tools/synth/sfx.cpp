@@ -148,6 +148,194 @@ Buffer missileLoop() {
     return b;
 }
 
+/// Noise through a band-pass that rises fast and falls slower, with a little air on top:
+/// the hero pushing off. centreHz sets the swish's brightness.
+Buffer jumpSwish(std::uint32_t seed, double seconds, double centreHz) {
+    Rng rng(seed);
+    Svf body, air;
+    air.set(6000, 0.7);
+    Buffer b(static_cast<size_t>(samples(seconds)));
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double u = t / seconds;
+        // Rises over the first fifth, then sinks back below where it started.
+        double sweep = u < 0.2 ? u / 0.2 : 1.0 - 0.6 * (u - 0.2) / 0.8;
+        body.set(centreHz * (0.5 + sweep), 1.6);
+        double n = rng.bipolar();
+        body.tick(n);
+        air.tick(n);
+        double env = adEnv(t, seconds * 0.15, seconds * 0.3);
+        b[i] = static_cast<float>((body.band + 0.25 * air.high) * env);
+    }
+    fadeEnds(b, 0.004, 0.02);
+    normalise(b, 0.55f);
+    return b;
+}
+
+/// A low, quickly damped thump with a puff of dull noise: feet on an ordinary surface.
+Buffer landThud(std::uint32_t seed, double seconds, double thumpHz) {
+    Rng rng(seed);
+    Svf dull;
+    dull.set(350, 0.7);
+    Buffer b(static_cast<size_t>(samples(seconds)));
+    double phase = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double u = t / seconds;
+        phase += thumpHz * (1.0 - 0.4 * u) / kRate;
+        dull.tick(rng.bipolar());
+        double thump = sine(phase) * adEnv(t, 0.003, 0.045);
+        double puff = dull.low * 2.5 * adEnv(t, 0.002, 0.03);
+        b[i] = static_cast<float>(thump + puff);
+    }
+    fadeEnds(b, 0, 0.02);
+    normalise(b, 0.6f);
+    return b;
+}
+
+/// A click ringing a few resonant modes of a hollow board: feet on wood.
+Buffer landKnock(std::uint32_t seed, double seconds, double baseHz) {
+    Rng rng(seed);
+    const double ratios[] = {1.0, 2.32, 3.9};
+    const double gains[] = {1.0, 0.5, 0.22};
+    const double decays[] = {0.07, 0.04, 0.02};
+    Svf click;
+    click.set(2500, 0.8);
+    Buffer b(static_cast<size_t>(samples(seconds)));
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double s = 0;
+        for (int k = 0; k < 3; ++k) s += gains[k] * sine(baseHz * ratios[k] * t) * adEnv(t, 0.001, decays[k]);
+        click.tick(rng.bipolar());
+        s += 0.6 * click.band * adEnv(t, 0.0005, 0.006);
+        b[i] = static_cast<float>(s);
+    }
+    fadeEnds(b, 0, 0.02);
+    normalise(b, 0.6f);
+    return b;
+}
+
+/// Several quick strikes on loose, inharmonic metal: feet on a wire fence.
+Buffer landRattle(std::uint32_t seed, double seconds, double baseHz) {
+    Rng rng(seed);
+    const double ratios[] = {1.0, 1.47, 2.09, 2.76, 3.61};
+    // Strike times: a hard first one, then smaller ones at uneven, shortening gaps.
+    double strikes[6];
+    double strikeGain[6];
+    double at = 0;
+    for (int k = 0; k < 6; ++k) {
+        strikes[k] = at;
+        strikeGain[k] = std::pow(0.62, k);
+        at += 0.035 + 0.03 * (static_cast<double>(rng.below(1000)) / 1000.0) * (1.0 - k / 6.0);
+    }
+    Svf hiss;
+    hiss.set(4500, 1.5);
+    Buffer b(static_cast<size_t>(samples(seconds)));
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double s = 0;
+        for (int k = 0; k < 6; ++k) {
+            double e = adEnv(t - strikes[k], 0.0008, 0.05) * strikeGain[k];
+            if (e <= 0) continue;
+            double tk = t - strikes[k];
+            for (int m = 0; m < 5; ++m) s += e * sine(baseHz * ratios[m] * tk + 0.13 * m) / (1.0 + 0.5 * m);
+        }
+        hiss.tick(rng.bipolar());
+        s += 0.4 * hiss.band * adEnv(t, 0.001, 0.08);
+        b[i] = static_cast<float>(s);
+    }
+    fadeEnds(b, 0, 0.03);
+    normalise(b, 0.5f);
+    return b;
+}
+
+/// A gun report: a bright noise crack, a pitched body thump and a darker noise tail.
+struct ShotRecipe {
+    std::uint32_t seed;
+    double seconds;
+    double crackDecay;  // seconds
+    double crackHz;     // high-pass corner of the crack
+    double bodyHz;      // thump pitch at the start; it falls to half
+    double bodyDecay;
+    double bodyGain;
+    double tailFrom, tailTo;  // low-pass of the tail over the clip
+    double tailDecay;
+    double tailGain;
+    float peak;
+};
+
+Buffer shot(const ShotRecipe& r) {
+    Rng rng(r.seed);
+    Svf crack, tail;
+    crack.set(r.crackHz, 0.7);
+    Buffer b(static_cast<size_t>(samples(r.seconds)));
+    double phase = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double u = t / r.seconds;
+        double n = rng.bipolar();
+        crack.tick(n);
+        tail.set(r.tailFrom * std::pow(r.tailTo / r.tailFrom, u), 0.8);
+        tail.tick(n);
+        phase += r.bodyHz * (1.0 - 0.5 * u) / kRate;
+        double s = crack.high * adEnv(t, 0.0005, r.crackDecay) +
+                   r.bodyGain * sine(phase) * adEnv(t, 0.001, r.bodyDecay) +
+                   r.tailGain * tail.low * adEnv(t, 0.002, r.tailDecay);
+        b[i] = static_cast<float>(s);
+    }
+    fadeEnds(b, 0, 0.02);
+    normalise(b, r.peak);
+    return b;
+}
+
+/// A launch: a deep thump, then a hiss that rises as the rocket leaves.
+Buffer bazookaShot() {
+    const double seconds = 0.55;
+    Rng rng(909);
+    Svf hiss, boom;
+    boom.set(160, 0.8);
+    Buffer b(static_cast<size_t>(samples(seconds)));
+    double phase = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double u = t / seconds;
+        double n = rng.bipolar();
+        hiss.set(900 + 3500 * u, 1.4);
+        hiss.tick(n);
+        boom.tick(n);
+        phase += (95 - 50 * u) / kRate;
+        double thump = sine(phase) * adEnv(t, 0.002, 0.08);
+        double low = boom.low * 3.0 * adEnv(t, 0.003, 0.1);
+        double rise = hiss.band * std::sin(kPi * u) * (0.3 + 0.7 * u);
+        b[i] = static_cast<float>(thump + low + 0.7 * rise);
+    }
+    fadeEnds(b, 0, 0.04);
+    normalise(b, 0.75f);
+    return b;
+}
+
+/// Two soft low beats, the second weaker: the hero's heart when he is nearly out of health.
+Buffer heartbeat() {
+    const double seconds = 0.55;
+    const double beatStart[] = {0.0, 0.24};
+    const double beatGain[] = {1.0, 0.7};
+    const double beatHz[] = {58, 50};
+    Buffer b(static_cast<size_t>(samples(seconds)));
+    for (int k = 0; k < 2; ++k) {
+        double phase = 0;
+        for (size_t i = static_cast<size_t>(samples(beatStart[k])); i < b.size(); ++i) {
+            double t = static_cast<double>(i) / kRate - beatStart[k];
+            phase += beatHz[k] * (1.0 - 0.25 * std::fmin(t / 0.12, 1.0)) / kRate;
+            double env = adEnv(t, 0.012, 0.05);
+            // A touch of the second harmonic so the beat carries on small speakers.
+            b[i] += static_cast<float>(beatGain[k] * env * (sine(phase) + 0.3 * sine(2 * phase)));
+        }
+    }
+    fadeEnds(b, 0.002, 0.03);
+    normalise(b, 0.7f);
+    return b;
+}
+
 }  // namespace
 
 void makeSoundEffects(std::vector<Clip>& out) {
@@ -159,6 +347,22 @@ void makeSoundEffects(std::vector<Clip>& out) {
     out.push_back({"sfx/multiplier_tick", multiplierTick()});
     out.push_back({"sfx/menu", menuBlip()});
     out.push_back({"sfx/missile_loop", missileLoop()});
+    out.push_back({"sfx/jump0", jumpSwish(611, 0.26, 1300)});
+    out.push_back({"sfx/jump1", jumpSwish(622, 0.22, 1600)});
+    out.push_back({"sfx/land_generic0", landThud(711, 0.2, 85)});
+    out.push_back({"sfx/land_generic1", landThud(722, 0.18, 100)});
+    out.push_back({"sfx/land_wood0", landKnock(811, 0.25, 190)});
+    out.push_back({"sfx/land_wood1", landKnock(822, 0.22, 230)});
+    out.push_back({"sfx/land_fence0", landRattle(911, 0.45, 740)});
+    out.push_back({"sfx/land_fence1", landRattle(922, 0.4, 860)});
+    // Shots: seed, seconds; crack decay, crack corner; body pitch, decay, gain; tail low-pass
+    // from, to, tail decay, gain; peak.
+    out.push_back({"sfx/shot_pistol", shot({1011, 0.3, 0.012, 2500, 150, 0.03, 0.8, 3500, 400, 0.06, 1.2, 0.7f})});
+    out.push_back({"sfx/shot_uzi", shot({1022, 0.13, 0.006, 3000, 190, 0.015, 0.6, 4500, 900, 0.025, 1.0, 0.6f})});
+    out.push_back({"sfx/shot_shotgun", shot({1033, 0.5, 0.02, 1500, 95, 0.06, 1.2, 2500, 200, 0.12, 2.0, 0.8f})});
+    out.push_back({"sfx/shot_rifle", shot({1044, 0.28, 0.008, 3500, 170, 0.025, 0.7, 5000, 600, 0.05, 1.1, 0.7f})});
+    out.push_back({"sfx/shot_bazooka", bazookaShot()});
+    out.push_back({"sfx/heartbeat", heartbeat()});
 }
 
 }  // namespace synth
