@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include "camera/camera_script.hpp"
 #include "core/dampen.hpp"
 #include "core/root_script.hpp"
@@ -222,6 +223,7 @@ void PlayerScript::AnalyseSlide() {
     // Low on his body, so that a table he can duck under does not count as a wall.
     const float kneeY = start.y - playerSize.y / 2;
 
+    // As far as the drag reaches, unless a wall comes first.
     float target = start.x + fakeVel.x * 35;
     RayHit2D wall = physics().lineCast(Vec2(start.x, kneeY),
                                        Vec2(start.x + fakeVel.x * 35 + dir * playerSize.x, kneeY), layerMaskLevel);
