@@ -113,6 +113,9 @@ void RootScript::UpdateTouchInput() {
         dragDist = Vec2::distance(touchViewportPos, startTouchPos);
         // A fast flick must be long to count as a drag; a slow one counts from a short distance.
         isDraging = dragDist > 0.025f + 0.075f * mathf::clamp01(1 - touchTimer / 20.0f);
+        // A forced slide lasts one frame and its 0.05 offset is below any drag threshold, yet it
+        // must be executed like a drag.
+        if (forcedSlide) isDraging = true;
         Vec2 aimDirection = (touchViewportPos - startTouchPos).normalized();
 
         Vec2 d = startTouchPos - touchViewportPos;

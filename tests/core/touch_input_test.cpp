@@ -172,6 +172,7 @@ TEST_F(TouchTest, AForcedSlideSimulatesADragToTheFacingSide) {
         EXPECT_FLOAT_EQ(RootScript::touchViewportPos.x, 0.5f);
         // The simulated finger lies away from the facing side of its start: pulled back, it aims the facing way.
         EXPECT_EQ(RootScript::gameplayDrag.x > 0, dir > 0);
+        EXPECT_TRUE(RootScript::isDraging) << "executed like a drag although shorter than any threshold";
         EXPECT_FALSE(root().virtualJoystick->node().activeSelf()) << "no joystick for a forced slide";
         frame({});
         frame({});

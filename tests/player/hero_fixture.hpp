@@ -57,6 +57,8 @@ protected:
         Vec2 start{0.5f, 0.5f};
         Vec2 finger = start + aim / 1.35f;
         touch(TouchPhase::Began, start);
+        // Short drags count only once the threshold has shrunk to them.
+        for (int i = 0; i < 25 && !RootScript::isDraging; ++i) touch(TouchPhase::Moved, finger);
         for (int i = 0; i < holdFrames; ++i) touch(TouchPhase::Moved, finger);
         lastFinger = finger;
     }
