@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "allocation_count.hpp"
 #include "core/game_components.hpp"
 #include "core/root_script.hpp"
 #include "platform/engine.hpp"
@@ -29,9 +30,9 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
-namespace {
+long long allocationCount() { return gAllocations.load(); }
 
-void registerOnce() {
+void registerGameOnce() {
     static bool done = false;
     if (!done) {
         ht::registerGameComponents(ht::ComponentRegistry::global());
@@ -39,8 +40,10 @@ void registerOnce() {
     }
 }
 
+namespace {
+
 void RigHeadlessFrame(benchmark::State& state) {
-    registerOnce();
+    registerGameOnce();
     ht::RootScript::ResetClassFields();
     ht::Engine engine;
     engine.loadSceneFileNow(std::string(HT_TEST_DIR) + "/scenes/rig.json");
