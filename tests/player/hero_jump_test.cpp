@@ -200,3 +200,63 @@ TEST_F(HeroTest, TheJumpAnimationFollowsTheHeightOfTheFlight) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+using testing::HeroTest;
+
+TEST_F(HeroTest, OnAStickToObjectHeEndsExactlyHalfAHeightAboveTheHitAndHigherAfterABoard) {
+    struct Case {
+        bool fromBoard;
+        float extra;
+    };
+    for (Case c : {Case{false, 0}, Case{true, 0.25f}}) {
+        SCOPED_TRACE(c.fromBoard);
+        placeHero({0, 0.76f, 0});
+        // The side of a carrier: a wall, yet he ends on top of its hit point.
+        SceneNode& carrier = block("Carrier", 2.5f, 3.5f, 0, 6);
+        carrier.setTag("PlayerStickTo");
+        holdAim({0.1f, 0.2f});
+        Vec2 hit;
+        for (auto& dot : hero().aimDots)
+            if (dot->position().z != -99) hit = {dot->position().x, dot->position().y};
+        if (c.fromBoard) hero().jumpedFromSkateboard = true;
+        release();
+        flyToTheEnd();
+        EXPECT_NEAR(heroPos().x, hit.x - hero().playerSize.x, 1e-3f);
+        EXPECT_NEAR(heroPos().y, hit.y + hero().playerSize.y + c.extra, 0.011f);
+        engine->destroyImmediate(carrier);
+        hero().wallSliding = false;
+        run(200);
+    }
+}
+
+TEST_F(HeroTest, AForcedJumpFollowsTheDotsTheCallerLaidOutWithInputOff) {
+    SceneNode& ledge = block("Ledge", 4, 6, 1.0f, 2.0f);
+    // A parabola from the hero to the ledge's top, one dot per point.
+    Vec3 from = heroPos();
+    Vec3 to{5, 2, 0};
+    const int points = 20;
+    for (int i = 0; i < 50; ++i) {
+        SceneNode* dot = hero().aimDots[static_cast<size_t>(i)].get();
+        if (i > points) {
+            dot->setPosition({-99, -99, -99});
+            continue;
+        }
+        float t = static_cast<float>(i) / points;
+        dot->setPosition({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t + 3 * t * (1 - t), 0});
+    }
+    hero().TriggerForceJump(&ledge);
+    run(1);
+    EXPECT_TRUE(hero().jumping);
+    EXPECT_FALSE(hero().allowPlayerInput);
+    EXPECT_TRUE(hero().blackbars->activeSelf());
+    flyToTheEnd();
+    EXPECT_NEAR(heroPos().x, 5, 1e-3f);
+    EXPECT_NEAR(heroPos().y, 2 + hero().playerSize.y, 0.011f);
+    EXPECT_FALSE(hero().allowPlayerInput) << "giving input back is the caller's business";
+}
+
+}  // namespace
+}  // namespace ht
