@@ -37,18 +37,30 @@ void PracticeTargetScript::update() {
         flash_ = Dampen::DampUnscaled(0.0f, flash_, 0.15f);
         mesh->color = Rgba::lerp(restColor_, flashColor, flash_);
     }
+    // Tapped: ask the hero for the shot, as every tappable object does; he fires in his late step.
+    if (shootWhenTapped && target && target->isTapped && !firedAtThisTap_) {
+        if (PlayerScript* hero = PlayerScript::playerScriptInstance.get()) {
+            hero->fireToPos = target->AimPoint();
+            hero->doFire = true;
+            firedAtThisTap_ = true;
+        }
+    }
+    if (target && !target->isTapped) firedAtThisTap_ = false;
 }
 
 void PracticeTargetScript::lateUpdate() {
+    // Without a hero in the level the target shoots itself from where he would stand.
     TapScript* target = target_.get();
     RootScript* root = RootScript::rootInstance.get();
-    SceneNode* hero = RootScript::thePlayer.get();
-    if (!shootWhenTapped || !target || !target->isTapped || !root || !hero) return;
-    Vec3 from = hero->position() + Vec3(0, 0.2f, 0);
+    SceneNode* from = RootScript::thePlayer.get();
+    if (!shootWhenTapped || !target || !target->isTapped || !root || !from || firedAtThisTap_) return;
+    if (PlayerScript::playerScriptInstance) return;
+    firedAtThisTap_ = true;
+    Vec3 muzzle = from->position() + Vec3(0, 0.2f, 0);
     Vec3 to = target->AimPoint();
-    root->FireMuzzleFlash(from, (to - from).normalized());
-    root->FireBullet(from, to, 1, true, false);
-    if (CameraScript* camera = CameraScript::cameraScriptInstance.get()) camera->Kickback((from - to).normalized() * 0.05f);
+    root->FireMuzzleFlash(muzzle, (to - muzzle).normalized());
+    root->FireBullet(muzzle, to, 1, true, false);
+    if (CameraScript* camera = CameraScript::cameraScriptInstance.get()) camera->Kickback((muzzle - to).normalized() * 0.05f);
 }
 
 }  // namespace ht

@@ -1,7 +1,6 @@
 #pragma once
-// A practice target for shooting ranges and test levels. A tap on it makes the hero shoot it
-// (a plain shot from his aim origin; his own weapons take this over once they can fire), and it
-// owns its target's hits: it counts them, clears them and flashes.
+// A practice target for shooting ranges and test levels. A tap on it makes the hero shoot it,
+// and it owns its target's hits: it counts them, clears them and flashes.
 
 #include "platform/component.hpp"
 #include "platform/math.hpp"
@@ -34,6 +33,7 @@ private:
     Handle<MeshRenderer> mesh_;
     Rgba restColor_;
     float flash_ = 0;
+    bool firedAtThisTap_ = false;  // a tap stays chosen for a frame or two; it asks once
 };
 
 }  // namespace ht

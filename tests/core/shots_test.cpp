@@ -1,6 +1,9 @@
 // Tapping targets, bullets, missiles and explosions in the targets range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "camera/camera_script.hpp"
 #include "core/root_script.hpp"
 #include "core/tap_script.hpp"
@@ -258,6 +261,73 @@ TEST_F(ShotsTest, AMissileFlysStraightAndExplodesOnWhatItMeetsOrAfterSixtyFrames
     root().FireBullet({0, 1.2f, 0}, at("EnemyNear"), 1, true, false);
     run(15);
     EXPECT_EQ(engine->find("EnemyNear")->getComponent<PracticeTargetScript>()->explosionHitsTaken, 1);
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+class EffectsTest : public testing::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        engine->loadSceneFileNow(testing::fixturePath("targets.json"));
+        run(40);
+    }
+    ParticleSystem& emitter(const std::string& path) { return *engine->find(path)->getComponent<ParticleSystem>(); }
+    void clearAll() {
+        for (const char* p : {"Root/MuzzleFlash/Particle1", "Root/MuzzleFlash/Particle2", "Root/MuzzleFlash/Particle3",
+                              "Root/MuzzleFlash/Particle4", "Root/MuzzleFlash/Particle5", "Root/ExplosionParticle1",
+                              "Root/ExplosionParticle2", "Root/ExplosionParticle3", "Root/ExplosionParticle4",
+                              "Root/ExplosionParticle5"})
+            emitter(p).clear();
+    }
+};
+
+TEST_F(EffectsTest, TheMuzzleFlashEmitsFromItsFiveEmittersAndPointsAlongTheShot) {
+    clearAll();
+    root().FireMuzzleFlash({1, 2, 0}, {0, 1, 0});
+    const int expected[] = {10, 5, 1, 5, 1};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(emitter("Root/MuzzleFlash/Particle" + std::to_string(i + 1)).particleCount(), expected[i]) << i + 1;
+    SceneNode& flash = *root().muzzleFlash.get();
+    EXPECT_NEAR(flash.right().y, 1, 1e-4f);
+    EXPECT_NEAR(flash.position().x, 1, 1e-5f);
+    Vec3 s = flash.localScale();
+    for (float v : {s.x, s.y, s.z}) {
+        EXPECT_GE(v, 0.3f);
+        EXPECT_LE(v, 0.6f);
+    }
+    EXPECT_TRUE(root().muzzleFlashAnim->isPlaying());
+}
+
+TEST_F(EffectsTest, AnExplosionSoundsShakesAndEmitsFromItsFiveLayers) {
+    clearAll();
+    CameraScript& camera = *CameraScript::cameraScriptInstance.get();
+    float shakeBefore = camera.screenshakeAmount;
+    root().Explode({2, 5, 0});
+    const int expected[] = {10, 30, 1, 10, 15};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(emitter("Root/ExplosionParticle" + std::to_string(i + 1)).particleCount(), expected[i]) << i + 1;
+    EXPECT_TRUE(root().explosionAudio->isPlaying());
+    EXPECT_NEAR(root().explosionAudio->node().position().y, 5, 1e-5f);
+    EXPECT_NEAR(camera.screenshakeAmount - shakeBefore, 4, 1e-5f);
+    EXPECT_GT(camera.kickbackSpeed.length(), 0.3f) << "kicked away from the hero by half a unit";
+}
+
+TEST_F(EffectsTest, AHitOnATargetPlaysOneOfItsImpactSoundsAfterAShortDelay) {
+    AudioSource& impact = *root().bulletImpactAudio.get();
+    TapScript& t = *engine->find("EnemyNear")->getComponent<TapScript>();
+    root().FireBullet({2, 1.2f, 0}, {4, 1.2f, 0}, 1, true, false);
+    EXPECT_TRUE(t.bulletHit);
+    EXPECT_NE(std::find(t.bulletImpactAudio.begin(), t.bulletImpactAudio.end(), impact.clip), t.bulletImpactAudio.end());
+    EXPECT_FALSE(impact.isPlaying()) << "0.08 to 0.13 s later";
+    EXPECT_GE(impact.pitch, 0.85f);
+    EXPECT_LE(impact.pitch, 1.15f);
+    run(9);
+    EXPECT_TRUE(impact.isPlaying());
 }
 
 }  // namespace
