@@ -69,7 +69,6 @@ void RootScript::FireBullet(Vec3 from, Vec3 to, float /*strength*/, bool friendl
 
     if (!target) {
         std::fill(fireBulletPointTest.begin(), fireBulletPointTest.end(), nullptr);
-        bool pressedIntoSomething = false;
         if (isBouncedBullet) {
             if (freezeFrameTimer <= 0) FreezeFrame(3);
         } else {
@@ -83,11 +82,10 @@ void RootScript::FireBullet(Vec3 from, Vec3 to, float /*strength*/, bool friendl
                 target = c->node().getComponent<TapScript>();
                 to = from + (to - from).normalized() * 0.05f;
                 normal = to - from;
-                pressedIntoSomething = true;
                 break;
             }
         }
-        if (!pressedIntoSomething && !target) {
+        if (!target) {
             if (motorcycleLevel) {
                 RayHit3D hit = engine.physics3d().lineCast(from, to, layers);
                 if (hit) {
