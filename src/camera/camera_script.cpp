@@ -24,10 +24,6 @@ Vec3 randomJitter(float amount) {
     Random& r = Engine::current().random();
     return {r.range(-amount, amount), r.range(-amount, amount), r.range(-amount, amount)};
 }
-bool motorcycleLevel() {
-    RootScript* root = RootScript::rootInstance.get();
-    return root && root->motorcycleLevel;
-}
 }  // namespace
 
 void CameraScript::Kickback(Vec3 dir) { kickbackSpeed += dir + randomJitter(0.025f); }
@@ -42,7 +38,7 @@ void CameraScript::onStart() {
     theCamera = node().getComponent<Camera>();
     Vec3 here = node().position();
     SceneNode* hero = thePlayer.get();
-    if (motorcycleLevel() || !hero) fakePos = here;
+    if (RootScript::InMotorcycleLevel() || !hero) fakePos = here;
     else fakePos = {hero->position().x, hero->position().y + 1.8f, here.z};
     startPos = fakePos;
     safeZoneBottomRef = {0.4f, 0.2f};
@@ -54,7 +50,7 @@ void CameraScript::onStart() {
     focusPos = focusPosSmoothed = heroXY;
     node().setPosition(fakePos);
     // Screens narrower than 16:9 show the same width of the level.
-    if (Camera* camera = theCamera.get(); camera && !motorcycleLevel()) {
+    if (Camera* camera = theCamera.get(); camera && !RootScript::InMotorcycleLevel()) {
         Screen& screen = engine.screen();
         float aspect = static_cast<float>(screen.width()) / static_cast<float>(screen.height());
         camera->fieldOfView *= mathf::clamp(1.7777778f / aspect, 1.0f, 47.0f);

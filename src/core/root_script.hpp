@@ -87,6 +87,11 @@ public:
     static bool restartedLevel;
     static bool restartedLevelWhenDead;
 
+    /// The running level is a motorcycle stage (false when no level runs).
+    static bool InMotorcycleLevel() {
+        RootScript* root = rootInstance.get();
+        return root && root->motorcycleLevel;
+    }
     /// Every class-wide field, by name (the state report lists them).
     static const FieldTable& classFields();
     /// Puts every class-wide field back to its value at program start (tests, new games).

@@ -17,11 +17,6 @@ namespace {
 
 Physics2D& physics() { return Engine::current().physics2d(); }
 
-bool motorcycleLevel() {
-    RootScript* hub = RootScript::rootInstance.get();
-    return hub && hub->motorcycleLevel;
-}
-
 /// Rails, boards and carriers live on these layers; they take the hero over rather than stop him.
 bool attachmentLayer(int layer) { return layer == 16 || layer == 17 || layer == 18; }
 
@@ -141,7 +136,7 @@ void PlayerScript::CheckGround() {
         speed.y = 0;
         groundTransform = hit.node;
         onFlatGround = hit.normal.y >= 0.99f;
-        if (!wasOnGround && !motorcycleLevel()) {
+        if (!wasOnGround && !RootScript::InMotorcycleLevel()) {
             if (AudioSource* source = landingAudioSource.get())
                 PlayRandomClip(source, LandingClipsForLayer(hit.node->layer()), 0.8f, 1.1f, 0.8f, 1.0f);
         }
@@ -340,7 +335,7 @@ void PlayerScript::UpdateFacingAndAnimation() {
     faceDir = Dampen::Damp(targetFaceDir, faceDir, 0.3f);
 
     // The motorcycle stages turn and animate the rider their own way; that comes with them.
-    if (motorcycleLevel()) return;
+    if (RootScript::InMotorcycleLevel()) return;
 
     if (SceneNode* visuals = theVisuals.get()) {
         // The model faces the camera turned 30 degrees towards where he is heading, but lies

@@ -23,11 +23,6 @@ constexpr float kBlockedDotScale = 0.05f;
 
 RootScript* hub() { return RootScript::rootInstance.get(); }
 
-bool motorcycleLevel() {
-    RootScript* root = hub();
-    return root && root->motorcycleLevel;
-}
-
 Vec2 xy(Vec3 v) { return {v.x, v.y}; }
 
 /// Rounds to the nearest whole number, halves to the even neighbour.
@@ -74,13 +69,13 @@ void PlayerScript::Aim() {
 
         if (!wallSliding && !jumping) {
             faceDir = mathf::clamp(fakeVel.x * 6, -1.0f, 1.0f);
-            if (SceneNode* visuals = theVisuals.get(); visuals && !motorcycleLevel())
+            if (SceneNode* visuals = theVisuals.get(); visuals && !RootScript::InMotorcycleLevel())
                 visuals->setLocalRotation(Quat::angleAxis(180 - 30 * faceDir, Vec3::up()));
         }
 
         doSlide = false;
         slideGroundTransformList.clear();
-        float lowAim = motorcycleLevel() ? 0.12f : 0.17f;
+        float lowAim = RootScript::InMotorcycleLevel() ? 0.12f : 0.17f;
         if ((onGround || longerGroundCheck || isSliding) && onFlatGround && fakeVel.y < lowAim && !dontAllowRolling)
             AnalyseSlide();
 
@@ -234,7 +229,7 @@ void PlayerScript::ExecuteMove() {
         if (RootScript* root = hub()) root->playerHasJumped = true;
     jumpingDownards = jumpTrajectoryHighestPoint < hero.y + 0.5f;
 
-    if (!(slide && motorcycleLevel())) PlayRandomClip(jumpAudioSource.get(), jumpAudio, 0.9f, 1.15f, 0.4f, 0.9f);
+    if (!(slide && RootScript::InMotorcycleLevel())) PlayRandomClip(jumpAudioSource.get(), jumpAudio, 0.9f, 1.15f, 0.4f, 0.9f);
 
     lastJumpedFromPos = hero;
     doJump = false;
@@ -289,7 +284,7 @@ void PlayerScript::Fly() {
     jumpingDoOnce = true;
 
     int last = finalJumpTrajectoryNr;
-    jumpValue += (motorcycleLevel() ? 0.5f : 0.35f) * RootScript::timescale;
+    jumpValue += (RootScript::InMotorcycleLevel() ? 0.5f : 0.35f) * RootScript::timescale;
     if (jumpValue > 1) {
         if (curJumpPoint < last) {
             curJumpPoint += 1;
@@ -338,7 +333,7 @@ void PlayerScript::Fly() {
         node().setRotation(Quat::identity());
         targetRot = Quat::identity();
     } else {
-        if (!motorcycleLevel()) {
+        if (!RootScript::InMotorcycleLevel()) {
             // Wooden obstacles cut a flight short.
             RayHit2D hit = Engine::current().physics2d().lineCast(xy(hero), xy(placed), layerMaskLevelMinusNormalLevel);
             if (hit) {
@@ -372,7 +367,7 @@ void PlayerScript::Land() {
             // Getting back on a board after a grind comes with the skateboards.
             Collider2D* ground = landCollider.get();
             if (ground && ground->isActiveAndEnabled()) {
-                if (!(isSliding && motorcycleLevel()))
+                if (!(isSliding && RootScript::InMotorcycleLevel()))
                     PlayRandomClip(landingAudioSource.get(), LandingClipsForLayer(ground->node().layer()), 0.8f, 1.1f, 0.8f, 1.0f);
                 speed = {0, 0};
                 targetXSpeed = 0;

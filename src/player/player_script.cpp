@@ -107,11 +107,6 @@ T* componentOf(SceneNode* n) {
 
 RootScript* hub() { return RootScript::rootInstance.get(); }
 
-bool motorcycleLevel() {
-    RootScript* root = hub();
-    return root && root->motorcycleLevel;
-}
-
 }  // namespace
 
 // --- Start-up ------------------------------------------------------------------------------------
@@ -170,7 +165,7 @@ void PlayerScript::onStart() {
 
     ChangeWeapon(1);
 
-    if (motorcycleLevel()) {
+    if (RootScript::InMotorcycleLevel()) {
         MotorcycleLevelMoveScript::moveSpeed = 0.75f;
         if (Animator* animator = theAnimator.get()) animator->play("Motorcycle");
     }
@@ -181,7 +176,7 @@ void PlayerScript::BindNodes() {
     shootAudio = componentOf<AudioSource>(findLogged(&self, "ShootAudio"));
     jumpAudioSource = componentOf<AudioSource>(findLogged(&self, "JumpAudio"));
     landingAudioSource = componentOf<AudioSource>(findLogged(&self, "LandingAudio"));
-    if (motorcycleLevel()) {
+    if (RootScript::InMotorcycleLevel()) {
         motorcycleAudioBreak = componentOf<AudioSource>(findLogged(&self, "MotorcycleAudioBreak"));
         motorcycleAudioGeneral = componentOf<AudioSource>(findLogged(&self, "MotorcycleAudioGeneral"));
     }
