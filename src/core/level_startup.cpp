@@ -2,6 +2,7 @@
 // bindings, pools, difficulty and the per-level state.
 #include "camera/camera_script.hpp"
 #include "core/root_script.hpp"
+#include "core/scene_bindings.hpp"
 #include "frontend/achievements_check_script.hpp"
 #include "frontend/credits_script.hpp"
 #include "frontend/music_handler_script.hpp"
@@ -12,25 +13,6 @@
 #include "platform/ui.hpp"
 
 namespace ht {
-
-namespace {
-
-/// A node the level must have; a missing one is logged so that a broken scene is easy to
-/// find, and the hub goes on without it.
-SceneNode* require(SceneNode* node, const std::string& what) {
-    if (!node) Engine::current().log().info("Scene is missing " + what);
-    return node;
-}
-
-template <class T>
-T* requireComponent(SceneNode* node, const std::string& what) {
-    if (!node) return nullptr;
-    T* c = node->getComponent<T>();
-    if (!c) Engine::current().log().info("Scene node " + node->path() + " is missing its " + T::kTypeName + " (" + what + ")");
-    return c;
-}
-
-}  // namespace
 
 void RootScript::PrepareLevel() {
     Engine& engine = Engine::current();
@@ -56,13 +38,13 @@ void RootScript::PrepareLevel() {
     ChooseMusic();
 
     SceneNode& hub = node();
-    bulletImpactAudioTransform = require(hub.find("BulletImpactAudio"), "the hub's BulletImpactAudio");
-    bulletImpactAudio = requireComponent<AudioSource>(bulletImpactAudioTransform.get(), "impact sound");
-    bulletWooshAudioTransform = require(hub.find("BulletWooshAudio"), "the hub's BulletWooshAudio");
-    bulletWooshAudio = requireComponent<AudioSource>(bulletWooshAudioTransform.get(), "fly-by sound");
-    explosionAudioTransform = require(hub.find("ExplosionAudio"), "the hub's ExplosionAudio");
-    explosionAudio = requireComponent<AudioSource>(explosionAudioTransform.get(), "explosion sound");
-    scoreHud = require(scene.find("HUD/Canvas/SafeArea/Score"), "HUD/Canvas/SafeArea/Score");
+    bulletImpactAudioTransform = RequireNode(hub.find("BulletImpactAudio"), "the hub's BulletImpactAudio");
+    bulletImpactAudio = RequireComponent<AudioSource>(bulletImpactAudioTransform.get(), "impact sound");
+    bulletWooshAudioTransform = RequireNode(hub.find("BulletWooshAudio"), "the hub's BulletWooshAudio");
+    bulletWooshAudio = RequireComponent<AudioSource>(bulletWooshAudioTransform.get(), "fly-by sound");
+    explosionAudioTransform = RequireNode(hub.find("ExplosionAudio"), "the hub's ExplosionAudio");
+    explosionAudio = RequireComponent<AudioSource>(explosionAudioTransform.get(), "explosion sound");
+    scoreHud = RequireNode(scene.find("HUD/Canvas/SafeArea/Score"), "HUD/Canvas/SafeArea/Score");
 
     lastPlayedLevel = scene.buildIndex();
     lastLvlPlayedSave.setValue(lastPlayedLevel);
@@ -95,23 +77,23 @@ void RootScript::PrepareLevel() {
     layerMask = LayerSet::of({8, 10, 12, 13, 16});
     layerMaskEnemyBullet = LayerSet::of({8, 9, 12, 13, 16});
 
-    thePlayer = require(scene.find("Player"), "Player");
-    SceneNode* cameraNode = require(scene.find("Main Camera"), "Main Camera");
-    mainCamera = requireComponent<Camera>(cameraNode, "main camera");
+    thePlayer = RequireNode(scene.find("Player"), "Player");
+    SceneNode* cameraNode = RequireNode(scene.find("Main Camera"), "Main Camera");
+    mainCamera = RequireComponent<Camera>(cameraNode, "main camera");
     cameraScript = cameraNode ? cameraNode->getComponent<CameraScript>() : nullptr;
-    slowMotionScreenCorners = requireComponent<Image>(
-        require(scene.find("HUD/Canvas/SlowMotionScreenCorners"), "HUD/Canvas/SlowMotionScreenCorners"),
+    slowMotionScreenCorners = RequireComponent<Image>(
+        RequireNode(scene.find("HUD/Canvas/SlowMotionScreenCorners"), "HUD/Canvas/SlowMotionScreenCorners"),
         "slow-motion overlay");
-    uiCanvasTransform = require(scene.find("HUD/Canvas"), "HUD/Canvas");
+    uiCanvasTransform = RequireNode(scene.find("HUD/Canvas"), "HUD/Canvas");
     SceneNode* canvas = uiCanvasTransform.get();
-    blackFade = requireComponent<Image>(canvas ? require(canvas->find("BlackFade"), "HUD/Canvas/BlackFade") : nullptr,
+    blackFade = RequireComponent<Image>(canvas ? RequireNode(canvas->find("BlackFade"), "HUD/Canvas/BlackFade") : nullptr,
                                         "fade image");
     if (Image* fade = blackFade.get()) fade->color = Rgba::black();
 
     if (canvas) {
-        virtualJoystick = requireComponent<RectTransform>(require(canvas->find("VirtualJoystick"), "HUD/Canvas/VirtualJoystick"), "joystick ring");
-        virtualJoystickCancel = requireComponent<RectTransform>(require(canvas->find("VirtualJoystickCancel"), "HUD/Canvas/VirtualJoystickCancel"), "joystick start marker");
-        virtualJoystickStick = requireComponent<RectTransform>(require(canvas->find("Stick"), "HUD/Canvas/Stick"), "joystick knob");
+        virtualJoystick = RequireComponent<RectTransform>(RequireNode(canvas->find("VirtualJoystick"), "HUD/Canvas/VirtualJoystick"), "joystick ring");
+        virtualJoystickCancel = RequireComponent<RectTransform>(RequireNode(canvas->find("VirtualJoystickCancel"), "HUD/Canvas/VirtualJoystickCancel"), "joystick start marker");
+        virtualJoystickStick = RequireComponent<RectTransform>(RequireNode(canvas->find("Stick"), "HUD/Canvas/Stick"), "joystick knob");
     }
     SetVirtualJoystickVisible(false);
     if (RectTransform* ring = virtualJoystick.get()) {
@@ -124,7 +106,7 @@ void RootScript::PrepareLevel() {
     CreatePools();
 
     auto bindLight = [&](const char* path, Handle<Light>& light, Rgba& startColor, float& startIntensity) {
-        light = requireComponent<Light>(require(scene.find(path), path), "level light");
+        light = RequireComponent<Light>(RequireNode(scene.find(path), path), "level light");
         if (Light* l = light.get()) {
             startColor = l->color;
             startIntensity = l->intensity;
@@ -168,18 +150,18 @@ void RootScript::BindScoreDisplay() {
     SceneNode* score = scoreHud.get();
     if (!score) return;
     scoreHudCanvasGroup = score->getComponent<CanvasGroup>();
-    scoreText = requireComponent<Label>(require(score->find("ScoreText"), "Score/ScoreText"), "banked score");
-    tempScoreText = requireComponent<Label>(require(score->find("TempScoreText"), "Score/TempScoreText"), "chain pot");
-    multiplierText = requireComponent<Label>(require(score->find("MultiplierText"), "Score/MultiplierText"), "multiplier");
-    SceneNode* circle = require(score->find("MultiplierTimerCircle"), "Score/MultiplierTimerCircle");
-    multiplierTimerCircle = requireComponent<Image>(circle, "chain timer");
-    multiplierGetSound = requireComponent<AudioSource>(score, "multiplier sound");
-    scoreMultiplierSound = requireComponent<AudioSource>(circle, "chain tick sound");
+    scoreText = RequireComponent<Label>(RequireNode(score->find("ScoreText"), "Score/ScoreText"), "banked score");
+    tempScoreText = RequireComponent<Label>(RequireNode(score->find("TempScoreText"), "Score/TempScoreText"), "chain pot");
+    multiplierText = RequireComponent<Label>(RequireNode(score->find("MultiplierText"), "Score/MultiplierText"), "multiplier");
+    SceneNode* circle = RequireNode(score->find("MultiplierTimerCircle"), "Score/MultiplierTimerCircle");
+    multiplierTimerCircle = RequireComponent<Image>(circle, "chain timer");
+    multiplierGetSound = RequireComponent<AudioSource>(score, "multiplier sound");
+    scoreMultiplierSound = RequireComponent<AudioSource>(circle, "chain tick sound");
     Scene& scene = Engine::current().activeScene();
-    SceneNode* flash = require(scene.find("HUD/Canvas/MultiplierFlashScreen"), "HUD/Canvas/MultiplierFlashScreen");
-    multiplierFlashScreenCanvasGroup = requireComponent<CanvasGroup>(flash, "multiplier flash");
-    multiplierFlashScreenText = requireComponent<Label>(
-        require(scene.find("HUD/Canvas/MultiplierFlashScreen/Text"), "HUD/Canvas/MultiplierFlashScreen/Text"),
+    SceneNode* flash = RequireNode(scene.find("HUD/Canvas/MultiplierFlashScreen"), "HUD/Canvas/MultiplierFlashScreen");
+    multiplierFlashScreenCanvasGroup = RequireComponent<CanvasGroup>(flash, "multiplier flash");
+    multiplierFlashScreenText = RequireComponent<Label>(
+        RequireNode(scene.find("HUD/Canvas/MultiplierFlashScreen/Text"), "HUD/Canvas/MultiplierFlashScreen/Text"),
         "multiplier flash text");
 }
 
@@ -204,7 +186,7 @@ void RootScript::CreatePools() {
 void RootScript::BindEffects() {
     SceneNode& hub = node();
     auto emitter = [&](const char* name) -> ParticleSystem* {
-        return requireComponent<ParticleSystem>(require(hub.find(name), std::string("the hub's ") + name), "effect emitter");
+        return RequireComponent<ParticleSystem>(RequireNode(hub.find(name), std::string("the hub's ") + name), "effect emitter");
     };
     sparkParticle = emitter("SparkParticle");
     sparkParticle2 = emitter("SparkParticle2");
@@ -218,14 +200,14 @@ void RootScript::BindEffects() {
     deadParticles = emitter("DeadParticle");
     deadParticles2 = emitter("DeadParticle2");
 
-    muzzleFlash = require(Engine::current().activeScene().find("Root/MuzzleFlash"), "Root/MuzzleFlash");
+    muzzleFlash = RequireNode(Engine::current().activeScene().find("Root/MuzzleFlash"), "Root/MuzzleFlash");
     SceneNode* flash = muzzleFlash.get();
     if (!flash) return;
-    muzzleFlashAnim = requireComponent<Animation>(flash, "muzzle flash animation");
+    muzzleFlashAnim = RequireComponent<Animation>(flash, "muzzle flash animation");
     Handle<ParticleSystem>* slots[] = {&particles1, &particles2, &particles3, &particles4, &particles5};
     for (int i = 0; i < 5; ++i) {
         std::string name = "Particle" + std::to_string(i + 1);
-        *slots[i] = requireComponent<ParticleSystem>(require(flash->find(name), "Root/MuzzleFlash/" + name), "muzzle flash emitter");
+        *slots[i] = RequireComponent<ParticleSystem>(RequireNode(flash->find(name), "Root/MuzzleFlash/" + name), "muzzle flash emitter");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "camera/camera_script.hpp"
 #include "core/dampen.hpp"
 #include "core/root_script.hpp"
+#include "core/scene_bindings.hpp"
 #include "core/tap_script.hpp"
 #include "enemies/motorcycle_level_move_script.hpp"
 #include "platform/audio.hpp"
@@ -88,18 +89,6 @@ namespace {
 
 constexpr int kRespawnDepth = 150;
 
-SceneNode* findLogged(SceneNode* from, const std::string& path) {
-    SceneNode* n = from ? from->find(path) : nullptr;
-    if (!n) Engine::current().log().info("Scene is missing " + (from ? from->path() + "/" : std::string()) + path);
-    return n;
-}
-
-SceneNode* findInScene(const std::string& path) {
-    SceneNode* n = Engine::current().activeScene().find(path);
-    if (!n) Engine::current().log().info("Scene is missing " + path);
-    return n;
-}
-
 template <class T>
 T* componentOf(SceneNode* n) {
     return n ? n->getComponent<T>() : nullptr;
@@ -133,35 +122,35 @@ void PlayerScript::onStart() {
     lastJumpedFromPos = prevPos = {startPos.x, startPos.y, 0};
 
     tapScript = node().getComponent<TapScript>();
-    theVisuals = findLogged(&node(), "MainCharacter");
+    theVisuals = RequireChild(&node(), "MainCharacter");
     if (SceneNode* visuals = theVisuals.get()) theAnimator = visuals->getComponentInChildren<Animator>();
     faceDir = targetFaceDir = 1;
 
     if (SceneNode* visuals = theVisuals.get()) {
         const std::string center = "Armature/Center/";
         const std::string spine = center + "Back1/Back2/Back3/";
-        back1 = findLogged(visuals, center + "Back1");
-        back2 = findLogged(visuals, center + "Back1/Back2");
-        back3 = findLogged(visuals, center + "Back1/Back2/Back3");
-        head = findLogged(visuals, spine + "Neck/Head");
-        leg1L = findLogged(visuals, center + "Leg1_L");
-        leg2L = findLogged(visuals, center + "Leg1_L/Leg2_L");
-        leg1R = findLogged(visuals, center + "Leg1_R");
-        leg2R = findLogged(visuals, center + "Leg1_R/Leg2_R");
-        arm1L = findLogged(visuals, spine + "Arm1_L");
-        arm2L = findLogged(visuals, spine + "Arm1_L/Arm2_L");
-        handL = findLogged(visuals, spine + "Arm1_L/Arm2_L/Hand_L");
-        arm1R = findLogged(visuals, spine + "Arm1_R");
-        arm2R = findLogged(visuals, spine + "Arm1_R/Arm2_R");
-        handR = findLogged(visuals, spine + "Arm1_R/Arm2_R/Hand_R");
+        back1 = RequireChild(visuals, center + "Back1");
+        back2 = RequireChild(visuals, center + "Back1/Back2");
+        back3 = RequireChild(visuals, center + "Back1/Back2/Back3");
+        head = RequireChild(visuals, spine + "Neck/Head");
+        leg1L = RequireChild(visuals, center + "Leg1_L");
+        leg2L = RequireChild(visuals, center + "Leg1_L/Leg2_L");
+        leg1R = RequireChild(visuals, center + "Leg1_R");
+        leg2R = RequireChild(visuals, center + "Leg1_R/Leg2_R");
+        arm1L = RequireChild(visuals, spine + "Arm1_L");
+        arm2L = RequireChild(visuals, spine + "Arm1_L/Arm2_L");
+        handL = RequireChild(visuals, spine + "Arm1_L/Arm2_L/Hand_L");
+        arm1R = RequireChild(visuals, spine + "Arm1_R");
+        arm2R = RequireChild(visuals, spine + "Arm1_R/Arm2_R");
+        handR = RequireChild(visuals, spine + "Arm1_R/Arm2_R/Hand_R");
     }
-    pistolL = findLogged(handL.get(), "PistolL");
-    uziL = findLogged(handL.get(), "UziL");
-    pistolR = findLogged(handR.get(), "PistolR");
-    uziR = findLogged(handR.get(), "UziR");
-    shotgun = findLogged(handR.get(), "Shotgun");
-    assaultRifle = findLogged(handR.get(), "AssaultRifle");
-    bazooka = findLogged(handR.get(), "Bazooka");
+    pistolL = RequireChild(handL.get(), "PistolL");
+    uziL = RequireChild(handL.get(), "UziL");
+    pistolR = RequireChild(handR.get(), "PistolR");
+    uziR = RequireChild(handR.get(), "UziR");
+    shotgun = RequireChild(handR.get(), "Shotgun");
+    assaultRifle = RequireChild(handR.get(), "AssaultRifle");
+    bazooka = RequireChild(handR.get(), "Bazooka");
 
     ChangeWeapon(1);
 
@@ -173,44 +162,44 @@ void PlayerScript::onStart() {
 
 void PlayerScript::BindNodes() {
     SceneNode& self = node();
-    shootAudio = componentOf<AudioSource>(findLogged(&self, "ShootAudio"));
-    jumpAudioSource = componentOf<AudioSource>(findLogged(&self, "JumpAudio"));
-    landingAudioSource = componentOf<AudioSource>(findLogged(&self, "LandingAudio"));
+    shootAudio = componentOf<AudioSource>(RequireChild(&self, "ShootAudio"));
+    jumpAudioSource = componentOf<AudioSource>(RequireChild(&self, "JumpAudio"));
+    landingAudioSource = componentOf<AudioSource>(RequireChild(&self, "LandingAudio"));
     if (RootScript::InMotorcycleLevel()) {
-        motorcycleAudioBreak = componentOf<AudioSource>(findLogged(&self, "MotorcycleAudioBreak"));
-        motorcycleAudioGeneral = componentOf<AudioSource>(findLogged(&self, "MotorcycleAudioGeneral"));
+        motorcycleAudioBreak = componentOf<AudioSource>(RequireChild(&self, "MotorcycleAudioBreak"));
+        motorcycleAudioGeneral = componentOf<AudioSource>(RequireChild(&self, "MotorcycleAudioGeneral"));
     }
-    heartBeat = componentOf<AudioSource>(findLogged(&self, "Heart Beat Sound"));
+    heartBeat = componentOf<AudioSource>(RequireChild(&self, "Heart Beat Sound"));
 
-    healthUI = findInScene("HUD/Canvas/SafeArea/Health");
+    healthUI = RequireInScene("HUD/Canvas/SafeArea/Health");
     if (SceneNode* health = healthUI.get()) {
-        SceneNode* holders[] = {findLogged(health, "PointHolder1"), findLogged(health, "PointHolder2"),
-                                findLogged(health, "PointHolder3")};
+        SceneNode* holders[] = {RequireChild(health, "PointHolder1"), RequireChild(health, "PointHolder2"),
+                                RequireChild(health, "PointHolder3")};
         hp1Holder = componentOf<Image>(holders[0]);
         hp2Holder = componentOf<Image>(holders[1]);
         hp3Holder = componentOf<Image>(holders[2]);
-        hp1 = componentOf<Image>(findLogged(holders[0], "Point"));
-        hp2 = componentOf<Image>(findLogged(holders[1], "Point"));
-        hp3 = componentOf<Image>(findLogged(holders[2], "Point"));
+        hp1 = componentOf<Image>(RequireChild(holders[0], "Point"));
+        hp2 = componentOf<Image>(RequireChild(holders[1], "Point"));
+        hp3 = componentOf<Image>(RequireChild(holders[2], "Point"));
     }
     SetHealthUI();
 
-    blackbars = findInScene("HUD/Canvas/Blackbars");
+    blackbars = RequireInScene("HUD/Canvas/Blackbars");
     if (SceneNode* bars = blackbars.get()) bars->setActive(false);
-    SceneNode* cameraNode = findInScene("Main Camera");
+    SceneNode* cameraNode = RequireInScene("Main Camera");
     mainCamera = componentOf<Camera>(cameraNode);
     cameraScript = componentOf<CameraScript>(cameraNode);
     theCollider = self.getComponent<CapsuleCollider2D>();
 
-    aimDotsHolder = findInScene("HUD/AimDots");
-    slideArrow = findInScene("HUD/SlideArrow");
+    aimDotsHolder = RequireInScene("HUD/AimDots");
+    slideArrow = RequireInScene("HUD/SlideArrow");
 }
 
 void PlayerScript::CreateAimDots() {
     aimDots.assign(kAimDotCount, nullptr);
     jumpTrajectory.assign(kAimDotCount, Vec2());
     SceneNode* holder = aimDotsHolder.get();
-    SceneNode* first = holder ? findLogged(holder, "Dot") : nullptr;
+    SceneNode* first = holder ? RequireChild(holder, "Dot") : nullptr;
     if (!first) return;
     aimDots[0] = first;
     Engine& engine = Engine::current();
