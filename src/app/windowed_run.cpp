@@ -1,14 +1,19 @@
 // Windowed runs: the desktop backend opens the window, draws, plays and reads input.
 // The frame loop: events -> step (the real frame time; exactly 1/60 s with --frames) ->
-// sound -> drawing -> present, at most 60 frames per second.
+// sound -> drawing -> present, at most 60 frames per second. On the desktop the loop blocks;
+// in the browser the page calls one frame per animation frame, so the run's state lives on
+// the heap rather than on main's stack.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "app/run.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/input_script.hpp"
+#include "platform/sdl/browser.hpp"
 #include "platform/sdl/desktop.hpp"
 #if __has_include("platform/sdl/openal_audio.hpp")
 #include "platform/sdl/openal_audio.hpp"
@@ -34,35 +39,118 @@ bool saveScreenshot(gl::Desktop& desktop, const std::string& path) {
     return false;
 }
 
+/// One windowed run: everything its frames need, and what ended it.
+struct WindowedRun {
+    explicit WindowedRun(const Options& o) : options(o), engine(configFor(o)) {}
+
+    static EngineConfig configFor(const Options& o) {
+        EngineConfig config;
+        config.seed = o.seed;
+        return config;
+    }
+
+    /// One frame; false once the run is over (exitCode says how).
+    bool frame() {
+        if (fixedFrames && frameCount >= options.frames) return false;
+        Clock::time_point start = Clock::now();
+        if (!desktop.pollEvents(engine)) {
+            closed = true;
+            return false;
+        }
+        ++frameCount;
+        if (!options.inputFile.empty())
+            recorded.apply(frameCount, engine.screen().width(), engine.screen().height(), engine.input());
+        float seconds = fixedFrames || frameCount == 1 ? kFrameSeconds : std::chrono::duration<float>(start - previous).count();
+        previous = start;
+        engine.step(seconds);
+#ifdef HT_HAS_OPENAL
+        audio.sync(engine);
+#endif
+        if (!engine.pendingContentError().empty()) {
+            exitCode = contentFailure(engine.pendingContentError());
+            return false;
+        }
+
+        bool last = (fixedFrames && frameCount == options.frames) || engine.application().quitRequested();
+        if (!desktop.suspended() || last) desktop.draw(engine);
+        if (last && !options.screenshotFile.empty()) {
+            if (!saveScreenshot(desktop, options.screenshotFile)) {
+                exitCode = 1;
+                return false;
+            }
+            screenshotSaved = true;
+        }
+        desktop.present();
+        if (last) return false;
+        // Vsync usually paces the loop; this keeps it near 60 without (or on faster displays).
+        // The browser paces its animation frames itself.
+        if (!fixedFrames && !gl::inBrowser()) {
+            Clock::duration spent = Clock::now() - start;
+            auto target = std::chrono::duration<float>(kFrameSeconds - 0.002f);
+            if (spent < target) std::this_thread::sleep_for(target - spent);
+        }
+        return true;
+    }
+
+    /// After the last frame: the screenshot of a closed window, the report, closing down.
+    void finish() {
+        if (exitCode == 0 && closed && frameCount > 0 && !screenshotSaved && !options.screenshotFile.empty()) {
+            desktop.draw(engine);  // the back buffer is undefined after a swap: draw the last state again
+            if (!saveScreenshot(desktop, options.screenshotFile)) exitCode = 1;
+        }
+        if (exitCode == 0 && !options.reportFile.empty()) {
+            std::ofstream out(options.reportFile, std::ios::binary);
+            out << buildReport(engine, options, frameCount);
+            if (!out) {
+                std::fprintf(stderr, "hangtime: cannot write the report %s\n", options.reportFile.c_str());
+                exitCode = 1;
+            }
+        }
+#ifdef HT_HAS_OPENAL
+        audio.close();
+#endif
+        desktop.close();
+    }
+
+    Options options;
+    Engine engine;
+    InputScript recorded;
+    gl::Desktop desktop;
+#ifdef HT_HAS_OPENAL
+    OpenAlAudio audio;
+#endif
+    bool fixedFrames = false, screenshotSaved = false, closed = false;
+    long frameCount = 0;
+    int exitCode = 0;
+    Clock::time_point previous = Clock::now();
+};
+
 }  // namespace
 
 int runWindowed(const Options& options) {
     prepareGame(options);
-    EngineConfig config;
-    config.seed = options.seed;
-    Engine engine(config);
+    auto run = std::make_unique<WindowedRun>(options);
+    Engine& engine = run->engine;
     engine.log().setEcho(true);
     engine.screen().setSize(options.width, options.height);
     if (!engine.pendingContentError().empty()) return contentFailure(engine.pendingContentError());
+    gl::preparePage();
     installStorage(engine, options.dataDir);  // the player's settings and progress
-    InputScript recorded;
     if (!options.inputFile.empty()) {
         std::string error;
-        if (!recorded.load(options.inputFile, error)) return contentFailure(error);
+        if (!run->recorded.load(options.inputFile, error)) return contentFailure(error);
     }
 
-    gl::Desktop desktop;
     gl::WindowConfig window;
     window.width = options.width;
     window.height = options.height;
     std::string error;
-    if (!desktop.open(engine, window, error)) {
+    if (!run->desktop.open(engine, window, error)) {
         std::fprintf(stderr, "hangtime: no display available (%s)\n", error.c_str());
         return 1;
     }
 #ifdef HT_HAS_OPENAL
-    OpenAlAudio audio;
-    audio.open(engine.log());  // without a device the game plays silently
+    run->audio.open(engine.log());  // without a device the game plays silently
 #endif
     try {
         loadStartScene(engine, options);
@@ -70,59 +158,20 @@ int runWindowed(const Options& options) {
         return contentFailure(e.what());
     }
 
-    const bool fixedFrames = options.frames >= 0;
-    bool screenshotSaved = false, closed = false;
-    long frame = 0;
-    Clock::time_point previous = Clock::now();
-    while (!fixedFrames || frame < options.frames) {
-        Clock::time_point start = Clock::now();
-        if (!desktop.pollEvents(engine)) {
-            closed = true;
-            break;
-        }
-        ++frame;
-        if (!options.inputFile.empty())
-            recorded.apply(frame, engine.screen().width(), engine.screen().height(), engine.input());
-        float seconds = fixedFrames || frame == 1 ? kFrameSeconds : std::chrono::duration<float>(start - previous).count();
-        previous = start;
-        engine.step(seconds);
-#ifdef HT_HAS_OPENAL
-        audio.sync(engine);
-#endif
-        if (!engine.pendingContentError().empty()) return contentFailure(engine.pendingContentError());
-
-        bool last = (fixedFrames && frame == options.frames) || engine.application().quitRequested();
-        if (!desktop.suspended() || last) desktop.draw(engine);
-        if (last && !options.screenshotFile.empty()) {
-            if (!saveScreenshot(desktop, options.screenshotFile)) return 1;
-            screenshotSaved = true;
-        }
-        desktop.present();
-        if (engine.application().quitRequested()) break;
-        // Vsync usually paces the loop; this keeps it near 60 without (or on faster displays).
-        if (!fixedFrames) {
-            Clock::duration spent = Clock::now() - start;
-            auto target = std::chrono::duration<float>(kFrameSeconds - 0.002f);
-            if (spent < target) std::this_thread::sleep_for(target - spent);
-        }
-    }
-    if (closed && frame > 0 && !screenshotSaved && !options.screenshotFile.empty()) {
-        desktop.draw(engine);  // the back buffer is undefined after a swap: draw the last state again
-        if (!saveScreenshot(desktop, options.screenshotFile)) return 1;
-    }
-    if (!options.reportFile.empty()) {
-        std::ofstream out(options.reportFile, std::ios::binary);
-        out << buildReport(engine, options, frame);
-        if (!out) {
-            std::fprintf(stderr, "hangtime: cannot write the report %s\n", options.reportFile.c_str());
-            return 1;
-        }
-    }
-#ifdef HT_HAS_OPENAL
-    audio.close();
-#endif
-    desktop.close();
-    return 0;
+    run->fixedFrames = options.frames >= 0;
+    run->previous = Clock::now();
+    WindowedRun* r = run.release();  // the loop owns it from here
+    static int exitCode;  // not on the stack: the browser unwinds it before the last frame
+    exitCode = 0;
+    gl::setReportSource([r] { return buildReport(r->engine, r->options, r->frameCount); });
+    gl::runFrameLoop([r] { return r->frame(); },
+                     [r] {
+                         gl::setReportSource(nullptr);
+                         r->finish();
+                         exitCode = r->exitCode;
+                         delete r;
+                     });
+    return exitCode;
 }
 
 }  // namespace ht

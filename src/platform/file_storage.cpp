@@ -34,6 +34,8 @@ bool ensureDirectory(const std::string& path) {
 
 namespace {
 
+void (*storageWrittenHook)() = nullptr;
+
 /// Reads a JSON object file. A missing file gives an empty object; a damaged one is moved
 /// aside (and logged) so that the next save does not destroy what might be recovered.
 json readOrSetAside(const std::string& path, Log& log) {
@@ -66,6 +68,7 @@ bool writeAtomically(const std::string& path, const json& doc, Log& log) {
         std::remove(temp.c_str());
         log.info("Storage: could not write " + path);
     }
+    if (ok && storageWrittenHook) storageWrittenHook();
     return ok;
 }
 
@@ -77,6 +80,8 @@ void readInts(const json& doc, const char* key, std::map<std::string, int>& out)
 }
 
 }  // namespace
+
+void setStorageWrittenHook(void (*hook)()) { storageWrittenHook = hook; }
 
 // --- Preferences -------------------------------------------------------------------------------
 

@@ -18,6 +18,9 @@ class Log;
 std::string defaultDataDir();
 /// Creates the folder (and its parents); false when that fails.
 bool ensureDirectory(const std::string& path);
+/// Called after each file written in the data folder, e.g. to copy the folder to the
+/// browser's durable storage; nullptr for none.
+void setStorageWrittenHook(void (*hook)());
 
 class FilePreferences : public Preferences {
 public:

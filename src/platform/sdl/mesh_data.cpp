@@ -1,6 +1,9 @@
 #include "platform/sdl/mesh_data.hpp"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 
 #include "platform/math.hpp"
@@ -136,8 +139,19 @@ std::string_view nextToken(std::string_view& rest) {
 }
 
 bool parseFloat(std::string_view s, float& out) {
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && ptr == s.data() + s.size();
+    // strtof on a short copy: the browser build's standard library has no floating-point
+    // from_chars. Numbers in mesh files are far shorter than the buffer.
+    char text[64];
+    if (s.empty() || s.size() >= sizeof text || s.front() == '+' || std::isspace(static_cast<unsigned char>(s.front())))
+        return false;
+    s.copy(text, s.size());
+    text[s.size()] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    float value = std::strtof(text, &end);
+    if (end != text + s.size() || errno == ERANGE) return false;
+    out = value;
+    return true;
 }
 
 bool parseIndex(std::string_view s, int count, int& out) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ht::gl {
 
@@ -62,7 +63,10 @@ bool Window::open(const WindowConfig& config, std::string& error) {
         }
         context_ = SDL_GL_CreateContext(window_);
         if (context_ && SDL_GL_MakeCurrent(window_, context_) == 0) {
-            gles_ = request.gles;
+            // What the context is, not what was asked: a browser answers any request with
+            // WebGL 2 ("OpenGL ES 3.0 (WebGL 2.0)").
+            const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+            gles_ = request.gles || (version && std::strncmp(version, "OpenGL ES", 9) == 0);
             break;
         }
         failures += std::string(failures.empty() ? "" : "; ") + (request.gles ? "OpenGL ES 3: " : "OpenGL 3.3: ") + SDL_GetError();

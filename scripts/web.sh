@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Builds Hangtime for the browser into build-web/ (index.html, hangtime.js, .wasm, .data).
+#   bash scripts/web.sh            build
+#   bash scripts/web.sh --serve    build, then serve build-web/ on 127.0.0.1 (HANGTIME_WEB_HOST
+#                                  and HANGTIME_WEB_PORT change the address)
+#   bash scripts/web.sh --test     build, then run the browser test (scripts/web_test.sh)
+# The libraries (SDL2, Box2D, FreeType, SDL2_ttf) are compiled from Debian's source packages
+# once, into a cache outside the work tree ($HANGTIME_WEB_CACHE, else
+# ${XDG_CACHE_HOME:-~/.cache}/hangtime-web); later builds only compile the game and relink.
+set -eu
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+MODE=${1:-build}
+
+# --- Debian packages: emscripten, and what the desktop build needs for the content tools ---
+bash scripts/deps.sh
+WEB_PACKAGES="emscripten python3 dpkg-dev"
+missing=""
+for p in $WEB_PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+  else
+    echo "Missing packages:$missing" >&2
+    echo "Install them with: sudo apt-get install -y$missing" >&2
+    exit 1
+  fi
+fi
+export NODE_PATH=/usr/share/nodejs  # emcc's own node modules (acorn) live there
+JOBS=$(nproc)
+[ "$JOBS" -gt 8 ] && JOBS=8
+
+# --- The libraries, from Debian's source packages, cached ---
+CACHE=${HANGTIME_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/hangtime-web}
+PREFIX=$CACHE/prefix
+STAMP_WANTED=$( (cat web/libraries/*; echo "sources: libsdl2 box2d freetype libsdl2-ttf") | sha256sum | cut -c1-16)
+if [ "$(cat "$PREFIX/.stamp" 2>/dev/null)" != "$STAMP_WANTED" ]; then
+  echo "web: building the libraries into $CACHE (once)"
+  APT=$CACHE/apt
+  mkdir -p "$APT/lists/partial" "$APT/cache/archives/partial" "$CACHE/src"
+  # The system's main Debian suite, as source: nothing in /etc/apt changes.
+  awk 'BEGIN { RS = ""; ORS = "\n\n" } /(^|\n)Types: deb(\n|$)/ && /Components: .*main/ { print; exit }' \
+    /etc/apt/sources.list.d/debian.sources |
+    sed -e 's/^Types: deb$/Types: deb-src/' -e 's/^\(Suites: [^ ]*\).*/\1/' > "$APT/debian-src.sources"
+  APT_OPTS="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$APT -o Dir::State::Lists=$APT/lists
+    -o Dir::Cache=$APT/cache -o APT::Sandbox::User=root -o Debug::NoLocking=1"
+  apt-get $APT_OPTS update -qq
+  (cd "$CACHE/src" && apt-get $APT_OPTS source --download-only -qq libsdl2 box2d freetype libsdl2-ttf >/dev/null)
+  for pkg in libsdl2 box2d freetype libsdl2-ttf; do
+    tarball=$(ls "$CACHE/src/${pkg}_"*.orig.tar.* | grep -v -e '\.asc$' -e '-ft2' | head -1)
+    dir=$CACHE/src/$pkg
+    rm -rf "$dir" && mkdir -p "$dir"
+    tar xf "$tarball" -C "$dir" --strip-components=1
+  done
+  rm -rf "$CACHE/build" "$PREFIX"
+  emcmake cmake -S web/libraries -B "$CACHE/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+    -DSDL2_SOURCE_DIR="$CACHE/src/libsdl2" -DBOX2D_SOURCE_DIR="$CACHE/src/box2d" \
+    -DFREETYPE_SOURCE_DIR="$CACHE/src/freetype" -DSDL2_TTF_SOURCE_DIR="$CACHE/src/libsdl2-ttf" >/dev/null
+  cmake --build "$CACHE/build" -j"$JOBS" >/dev/null
+  cmake --install "$CACHE/build" >/dev/null
+  # Header-only libraries, and OpenAL Soft's headers (the browser's OpenAL has the same API).
+  mkdir -p "$PREFIX/include/AL" "$PREFIX/include/stb"
+  cp -r /usr/include/nlohmann "$PREFIX/include/"
+  cp /usr/include/stb/stb_image.h /usr/include/stb/stb_image_write.h /usr/include/stb/stb_vorbis.h "$PREFIX/include/stb/"
+  cp /usr/include/AL/al.h /usr/include/AL/alc.h /usr/include/AL/alext.h /usr/include/AL/efx.h "$PREFIX/include/AL/"
+  echo "$STAMP_WANTED" > "$PREFIX/.stamp"
+fi
+
+# --- The content tools run natively (sounds, interface pictures) ---
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$JOBS" --target ht_audio_clips ht_sprites >/dev/null
+
+# --- The game ---
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DHT_WEB_PREFIX="$PREFIX" \
+  -DHT_WEB_GENERATED_DIR="$ROOT/build/generated" >/dev/null
+cmake --build build-web -j"$JOBS" --target hangtime
+echo "web: build-web/index.html; download sizes (bytes, gzip -9):"
+for f in hangtime.js hangtime.wasm hangtime.data index.html; do
+  printf '  %-14s %9d  gzip %9d\n' "$f" "$(stat -c %s "build-web/$f")" "$(gzip -9c "build-web/$f" | wc -c)"
+done
+
+case "$MODE" in
+  --serve)
+    HOST=${HANGTIME_WEB_HOST:-127.0.0.1}
+    PORT=${HANGTIME_WEB_PORT:-8080}
+    echo "web: serving build-web/ at http://$HOST:$PORT/ (Ctrl+C stops)"
+    exec python3 -m http.server --bind "$HOST" --directory build-web "$PORT"
+    ;;
+  --test)
+    exec bash scripts/web_test.sh
+    ;;
+  build) ;;
+  *)
+    echo "usage: bash scripts/web.sh [--serve|--test]" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,108 @@
+#include "platform/sdl/browser.hpp"
+
+#include <SDL.h>
+
+#include <utility>
+
+#include "platform/file_storage.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// Copies the data folder (a memory file system at run time) to IndexedDB. A save while a
+// copy is running is copied once that one ends, so the last save always reaches the disk.
+EM_JS(void, ht_persist_data_folder, (), {
+    var s = Module.hangtimeSync || (Module.hangtimeSync = {running: false, again: false});
+    if (s.running) { s.again = true; return; }
+    s.running = true;
+    (function copy() {
+        FS.syncfs(false, function(error) {
+            if (error) console.info("Storage: could not copy the data folder to IndexedDB: " + error);
+            if (s.again) { s.again = false; copy(); } else { s.running = false; }
+        });
+    })();
+});
+
+// Browsers start sound muted until a gesture; a touchstart does not count as one, so the
+// sound is resumed on the gestures that do.
+EM_JS(void, ht_resume_sound_on_gestures, (), {
+    function resume() {
+        if (typeof AL === "undefined" || !AL.contexts) return;
+        for (var id in AL.contexts) {
+            var c = AL.contexts[id];
+            if (c && c.audioCtx && c.audioCtx.state !== "running") c.audioCtx.resume();
+        }
+    }
+    ["touchend", "pointerup", "click", "keydown"].forEach(function(name) {
+        document.addEventListener(name, resume, true);
+    });
+});
+#endif
+
+namespace ht::gl {
+
+namespace {
+
+std::function<std::string()> reportSource;
+std::string reportText;  // kept alive for the page between calls
+
+#ifdef __EMSCRIPTEN__
+struct FrameLoop {
+    std::function<bool()> frame;
+    std::function<void()> finished;
+};
+
+void browserFrame(void* arg) {
+    auto* loop = static_cast<FrameLoop*>(arg);
+    if (loop->frame()) return;
+    emscripten_cancel_main_loop();
+    if (loop->finished) loop->finished();
+    delete loop;
+}
+#endif
+
+}  // namespace
+
+bool inBrowser() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return false;
+#endif
+}
+
+void preparePage() {
+#ifdef __EMSCRIPTEN__
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+    setStorageWrittenHook(ht_persist_data_folder);
+    ht_resume_sound_on_gestures();
+#endif
+}
+
+void runFrameLoop(std::function<bool()> frame, std::function<void()> finished) {
+#ifdef __EMSCRIPTEN__
+    auto* loop = new FrameLoop{std::move(frame), std::move(finished)};
+    emscripten_set_main_loop_arg(browserFrame, loop, 0, 1);  // 0: the page's animation frames
+#else
+    while (frame()) {
+    }
+    if (finished) finished();
+#endif
+}
+
+void setReportSource(std::function<std::string()> report) { reportSource = std::move(report); }
+
+}  // namespace ht::gl
+
+extern "C" {
+/// The state report as JSON for scripts on the page (the browser test reads it).
+#ifdef __EMSCRIPTEN__
+EMSCRIPTEN_KEEPALIVE
+#endif
+const char* hangtime_report() {
+    using namespace ht::gl;
+    reportText = reportSource ? reportSource() : std::string("{}");
+    return reportText.c_str();
+}
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Where the browser build differs from the desktop: the page drives the frames, the page's
+// first gesture unlocks sound, the data folder lives on IndexedDB, and a page script can ask
+// for the state report. On the desktop every call here is the plain desktop behaviour.
+
+#include <functional>
+#include <string>
+
+namespace ht::gl {
+
+/// True in the browser (WebAssembly) build.
+bool inBrowser();
+
+/// Sets up the page before the window opens: touches without synthetic mouse events, the
+/// keyboard read on the canvas, sound resumed on the first tap, click or key, and the data
+/// folder copied to IndexedDB after each save.
+void preparePage();
+
+/// Calls frame() once per displayed frame until it returns false, then finished(). The
+/// desktop loops here and returns afterwards; the browser returns at once and the page's
+/// animation frames make the calls (main never continues past it).
+void runFrameLoop(std::function<bool()> frame, std::function<void()> finished);
+
+/// What the page's hangtime_report() returns: the current state report as JSON.
+void setReportSource(std::function<std::string()> report);
+
+}  // namespace ht::gl

@@ -1,0 +1,20 @@
+// Runs before the game starts in the page: the check for WebGL 2, the loading bar, and the
+// data folder kept on IndexedDB.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  if (!Module.hangtimePage || !Module.hangtimePage.hasWebGL2()) {
+    addRunDependency("webgl2"); // the game cannot draw: it never starts
+    if (Module.hangtimePage) Module.hangtimePage.showMissingWebGL2();
+    return;
+  }
+  // Settings and progress: $XDG_DATA_HOME/hangtime, kept in IndexedDB between visits. The
+  // game starts once the stored files are back in the folder.
+  ENV.XDG_DATA_HOME = "/persistent";
+  FS.mkdir("/persistent");
+  FS.mount(IDBFS, {}, "/persistent");
+  addRunDependency("persistent");
+  FS.syncfs(true, function (error) {
+    if (error) console.info("Storage: IndexedDB could not be read (" + error + "); progress is not kept");
+    removeRunDependency("persistent");
+  });
+});
