@@ -14,7 +14,7 @@ MODE=${1:-build}
 
 # --- Debian packages: emscripten, and what the desktop build needs for the content tools ---
 bash scripts/deps.sh
-WEB_PACKAGES="emscripten python3 dpkg-dev"
+WEB_PACKAGES="emscripten nodejs"
 missing=""
 for p in $WEB_PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -85,8 +85,7 @@ case "$MODE" in
   --serve)
     HOST=${HANGTIME_WEB_HOST:-127.0.0.1}
     PORT=${HANGTIME_WEB_PORT:-8080}
-    echo "web: serving build-web/ at http://$HOST:$PORT/ (Ctrl+C stops)"
-    exec python3 -m http.server --bind "$HOST" --directory build-web "$PORT"
+    exec node web/serve.mjs build-web "$HOST" "$PORT"
     ;;
   --test)
     exec bash scripts/web_test.sh

@@ -163,7 +163,11 @@ int runWindowed(const Options& options) {
     WindowedRun* r = run.release();  // the loop owns it from here
     static int exitCode;  // not on the stack: the browser unwinds it before the last frame
     exitCode = 0;
-    gl::setReportSource([r] { return buildReport(r->engine, r->options, r->frameCount); });
+    gl::setReportSource([r](const std::vector<std::string>& watch) {
+        Options withWatch = r->options;
+        withWatch.watch.insert(withWatch.watch.end(), watch.begin(), watch.end());
+        return buildReport(r->engine, withWatch, r->frameCount);
+    });
     gl::runFrameLoop([r] { return r->frame(); },
                      [r] {
                          gl::setReportSource(nullptr);

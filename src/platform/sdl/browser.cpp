@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <utility>
 
 #include "platform/file_storage.hpp"
@@ -43,7 +44,7 @@ namespace ht::gl {
 
 namespace {
 
-std::function<std::string()> reportSource;
+std::function<std::string(const std::vector<std::string>&)> reportSource;
 std::string reportText;  // kept alive for the page between calls
 
 #ifdef __EMSCRIPTEN__
@@ -91,7 +92,9 @@ void runFrameLoop(std::function<bool()> frame, std::function<void()> finished) {
 #endif
 }
 
-void setReportSource(std::function<std::string()> report) { reportSource = std::move(report); }
+void setReportSource(std::function<std::string(const std::vector<std::string>&)> report) {
+    reportSource = std::move(report);
+}
 
 }  // namespace ht::gl
 
@@ -100,9 +103,16 @@ extern "C" {
 #ifdef __EMSCRIPTEN__
 EMSCRIPTEN_KEEPALIVE
 #endif
-const char* hangtime_report() {
+const char* hangtime_report(const char* watch) {
     using namespace ht::gl;
-    reportText = reportSource ? reportSource() : std::string("{}");
+    std::vector<std::string> paths;
+    for (const char* line = watch ? watch : ""; *line;) {
+        const char* end = std::strchr(line, '\n');
+        if (!end) end = line + std::strlen(line);
+        if (end > line) paths.emplace_back(line, end);
+        line = *end ? end + 1 : end;
+    }
+    reportText = reportSource ? reportSource(paths) : std::string("{}");
     return reportText.c_str();
 }
 }

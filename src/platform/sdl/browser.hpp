@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ht::gl {
 
@@ -21,7 +22,8 @@ void preparePage();
 /// animation frames make the calls (main never continues past it).
 void runFrameLoop(std::function<bool()> frame, std::function<void()> finished);
 
-/// What the page's hangtime_report() returns: the current state report as JSON.
-void setReportSource(std::function<std::string()> report);
+/// What the page's hangtime_report(watch) returns: the current state report as JSON, with
+/// the nodes at the given scene paths added (watch: paths one per line, or empty).
+void setReportSource(std::function<std::string(const std::vector<std::string>& watch)> report);
 
 }  // namespace ht::gl

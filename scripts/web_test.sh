@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The browser test: headless Chromium (Debian's) plays the browser build in build-web/
+# (make it with scripts/web.sh). Installs chromium and npm as root, otherwise prints the line;
+# npm installs puppeteer-core from web/test's lockfile and downloads no browser.
+set -eu
+cd "$(dirname "$0")/.."
+missing=""
+for p in chromium nodejs npm; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ] && ! { [ "$missing" = " npm" ] && command -v npm >/dev/null; }; then
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+  else
+    echo "Missing packages:$missing" >&2
+    echo "Install them with: sudo apt-get install -y$missing" >&2
+    exit 1
+  fi
+fi
+[ -f build-web/index.html ] || { echo "build-web/index.html is missing: run bash scripts/web.sh first" >&2; exit 1; }
+(cd web/test && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null)
+exec node web/test/browser_test.mjs build-web

@@ -1,0 +1,46 @@
+// Serves a folder (build-web/) over HTTP with the types a browser wants for WebAssembly.
+//   node web/serve.mjs DIR [HOST] [PORT]    prints the address, serves until stopped
+import { createServer } from "node:http";
+import { readFile, stat } from "node:fs/promises";
+import { extname, join, normalize, resolve, sep } from "node:path";
+import { pathToFileURL } from "node:url";
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
+  ".wasm": "application/wasm", ".data": "application/octet-stream", ".png": "image/png",
+  ".json": "application/json",
+};
+
+/** Starts serving root on host:port (0: any free port); resolves to the server's address. */
+export function serve(root, host = "127.0.0.1", port = 0) {
+  const base = resolve(root);
+  const server = createServer(async (request, response) => {
+    try {
+      let path = decodeURIComponent(new URL(request.url, "http://x").pathname);
+      if (path.endsWith("/")) path += "index.html";
+      const file = normalize(join(base, path));
+      if (file !== base && !file.startsWith(base + sep)) throw new Error("outside the folder");
+      if (!(await stat(file)).isFile()) throw new Error("not a file");
+      const body = await readFile(file);
+      response.writeHead(200, { "Content-Type": TYPES[extname(file)] || "application/octet-stream",
+                                "Cache-Control": "no-cache" });
+      response.end(body);
+    } catch {
+      response.writeHead(404, { "Content-Type": "text/plain" });
+      response.end("not found\n");
+    }
+  });
+  return new Promise((done, fail) => {
+    server.once("error", fail);
+    server.listen(port, host, () => {
+      const a = server.address();
+      done({ server, url: `http://${a.family === "IPv6" ? `[${a.address}]` : a.address}:${a.port}/` });
+    });
+  });
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const [root = "build-web", host = "127.0.0.1", port = "8080"] = process.argv.slice(2);
+  const { url } = await serve(root, host, Number(port));
+  console.log(`web: serving ${root} at ${url} (Ctrl+C stops)`);
+}

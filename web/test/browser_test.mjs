@@ -1,0 +1,167 @@
+// The browser build in headless Chromium, driven through the DevTools protocol: the page
+// loads, the world map comes up, a tap on Start opens the first level, a touch drag and
+// release makes the hero jump. Touches go through Input.dispatchTouchEvent and the page is
+// read through Runtime.evaluate, so nothing counts as a user gesture that a real finger
+// would not make. Screenshots go to $HANGTIME_WEB_ARTIFACTS (default build-web/browser-test).
+//   node web/test/browser_test.mjs [build-web]
+import { mkdirSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { join, resolve } from "node:path";
+import puppeteer from "puppeteer-core";
+import { serve } from "../serve.mjs";
+
+const root = resolve(process.argv[2] || "build-web");
+const artifacts = resolve(process.env.HANGTIME_WEB_ARTIFACTS || join(root, "browser-test"));
+mkdirSync(artifacts, { recursive: true });
+const WIDTH = 960, HEIGHT = 540, DPR = Number(process.env.HANGTIME_WEB_DPR || 2);
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try { return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim(); } catch {}
+  }
+  throw new Error("no chromium on PATH (set CHROMIUM to its path)");
+}
+
+let passed = 0, failed = 0;
+function check(ok, what, detail = "") {
+  if (ok) passed++; else failed++;
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ` (${detail})` : ""}`);
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const { server, url } = await serve(root);
+const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
+  "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-quic",
+  "--autoplay-policy=user-gesture-required"];
+if (process.getuid?.() === 0) args.push("--no-sandbox"); // Chromium refuses to start as root otherwise
+const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
+  defaultViewport: { width: WIDTH, height: HEIGHT, deviceScaleFactor: DPR, isMobile: true, hasTouch: true } });
+const problems = [];
+try {
+  const page = await browser.newPage();
+  page.on("console", (m) => {
+    if (m.type() === "error" || m.type() === "warn" || m.type() === "warning") problems.push(`${m.type()}: ${m.text()}`);
+  });
+  page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+  page.on("requestfailed", (r) => problems.push(`request failed: ${r.url()}`));
+  const cdp = await page.createCDPSession();
+  const evaluate = async (expression) => {
+    const r = await cdp.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
+    if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.exception?.description}`);
+    return r.result.value;
+  };
+  const report = async (watch = "") => {
+    const text = await evaluate(`typeof Module !== "undefined" && Module.calledRun && Module._hangtime_report
+      ? Module.ccall("hangtime_report", "string", ["string"], [${JSON.stringify(watch)}]) : ""`);
+    return text ? JSON.parse(text) : null;
+  };
+  const waitFor = async (what, test, seconds) => {
+    const end = Date.now() + seconds * 1000;
+    let last = null;
+    while (Date.now() < end) {
+      last = await test();
+      if (last) return last;
+      await sleep(100);
+    }
+    check(false, what, "timed out");
+    throw new Error(`gave up waiting: ${what}`);
+  };
+  // Touches in CSS pixels; (x, y) from the top-left.
+  const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+  const tap = async (x, y) => {
+    await touch("touchStart", [{ x, y, id: 1 }]);
+    await sleep(80);
+    await touch("touchEnd", []);
+  };
+
+  // 1. The page loads and the world map comes up.
+  const started = Date.now();
+  await page.goto(url, { waitUntil: "load" });
+  const map = await waitFor("the world map comes up", async () => {
+    const r = await report();
+    return r && r.buildIndex === 0 && r.frames > 5 ? r : null;
+  }, 60);
+  check(true, "the world map comes up", `${((Date.now() - started) / 1000).toFixed(1)} s, scene ${map.scene}`);
+  const canvas = await evaluate(`(() => { const c = document.getElementById("canvas");
+    return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, dpr: devicePixelRatio }; })()`);
+  check(canvas.w === canvas.cssW * canvas.dpr && canvas.h === canvas.cssH * canvas.dpr && canvas.cssW === WIDTH,
+    "the canvas fills the window at the device's pixel ratio", JSON.stringify(canvas));
+  check((await evaluate(`getComputedStyle(document.getElementById("canvas")).touchAction`)) === "none",
+    "the canvas takes touches itself (touch-action: none)");
+  check(await evaluate(`document.getElementById("loading").style.display === "none"`), "the loading bar is gone");
+  await page.screenshot({ path: join(artifacts, "1-world-map.png") });
+
+  // 2. A tap on Start (the button's centre is at 30 % of the height from the bottom).
+  await tap(WIDTH * 0.5, HEIGHT * 0.7);
+  const level = await waitFor("the tap on Start opens the first level", async () => {
+    const r = await report("Player");
+    return r && r.buildIndex === 1 && r.watch?.Player && r.blackFade < 0.05 ? r : null;
+  }, 30);
+  check(true, "the tap on Start opens the first level", level.scene);
+  const audio = await evaluate(`typeof AL === "undefined" ? [] :
+    Object.values(AL.contexts).filter(Boolean).map((c) => c.audioCtx.state)`);
+  check(audio.length > 0 && audio.every((s) => s === "running"), "sound runs after the first tap", audio.join(","));
+  await sleep(500);
+  await page.screenshot({ path: join(artifacts, "2-level.png") });
+
+  // 3. A touch drag and release: the hero jumps.
+  const hero = (r) => (r.watch.Player.components || []).find((c) => c.type === "PlayerScript") || {};
+  const before = await report("Player");
+  const from = [before.watch.Player.position[0], before.watch.Player.position[1]];
+  const x0 = WIDTH * 0.5, y0 = HEIGHT * 0.5;
+  await touch("touchStart", [{ x: x0, y: y0, id: 2 }]);
+  for (let i = 1; i <= 8; i++) {
+    await sleep(30);
+    await touch("touchMove", [{ x: x0 - 8 * i, y: y0 + 10 * i, id: 2 }]);
+  }
+  await sleep(200);
+  const aiming = await report("Player");
+  await page.screenshot({ path: join(artifacts, "3-aiming.png") });
+  await touch("touchEnd", []);
+  const jumped = await waitFor("the hero jumps after the release", async () => {
+    const r = await report("Player");
+    const p = r.watch.Player.position;
+    return hero(r).jumping || Math.hypot(p[0] - from[0], p[1] - from[1]) > 0.5 ? r : null;
+  }, 10);
+  const p = jumped.watch.Player.position;
+  check(true, "the hero jumps after the release",
+    `from (${from.map((v) => v.toFixed(2))}) to (${p[0].toFixed(2)}, ${p[1].toFixed(2)}), jumping ${hero(jumped).jumping}`);
+  check(aiming.timescale < 0.5, "time nearly stops while aiming", `timescale ${aiming.timescale}`);
+  await sleep(400);
+  await page.screenshot({ path: join(artifacts, "4-after-jump.png") });
+
+  // 4. Frame pacing: requestAnimationFrame intervals over two seconds in the level.
+  const intervals = await evaluate(`new Promise((done) => {
+    const times = [];
+    const step = (t) => { times.push(t); if (times.length < 121) requestAnimationFrame(step);
+      else done(times.slice(1).map((v, i) => v - times[i])); };
+    requestAnimationFrame(step);
+  })`);
+  const sorted = [...intervals].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  console.log(`frame pacing: requestAnimationFrame intervals over ${sorted.length} frames: ` +
+    `median ${at(0.5).toFixed(2)} ms, p95 ${at(0.95).toFixed(2)} ms (${(1000 / at(0.5)).toFixed(1)} fps)`);
+
+  // 5. Progress is kept in IndexedDB: after a reload the first level is remembered.
+  await page.reload({ waitUntil: "load" });
+  await waitFor("the page comes back after a reload", async () => {
+    const r = await report();
+    return r && r.frames > 1 ? r : null;
+  }, 60);
+  const saved = await evaluate(`(() => { try {
+    return JSON.parse(FS.readFile("/persistent/hangtime/progress.json", { encoding: "utf8" })).values; }
+    catch (e) { return null; } })()`);
+  check(saved && saved.lastLvlPlayed === 1, "progress survives a reload (IndexedDB)", JSON.stringify(saved));
+
+  check(problems.length === 0, "no console errors or warnings", problems.join(" | "));
+} catch (e) {
+  check(false, "the browser test ran to its end", e.message);
+  for (const p of problems) console.log(`  console: ${p}`);
+} finally {
+  await browser.close();
+  server.close();
+}
+console.log(`screenshots: ${artifacts}`);
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
