@@ -77,9 +77,11 @@ emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DHT_WEB_PREFIX="$PRE
   -DHT_WEB_GENERATED_DIR="$ROOT/build/generated" >/dev/null
 cmake --build build-web -j"$JOBS" --target hangtime
 echo "web: build-web/index.html; download sizes (bytes, gzip -9):"
-for f in hangtime.js hangtime.wasm hangtime.data index.html; do
-  printf '  %-14s %9d  gzip %9d\n' "$f" "$(stat -c %s "build-web/$f")" "$(gzip -9c "build-web/$f" | wc -c)"
+for f in index.html hangtime.js hangtime.wasm hangtime.data hangtime-music.js hangtime-music.data; do
+  printf '  %-20s %9d  gzip %9d\n' "$f" "$(stat -c %s "build-web/$f")" "$(gzip -9c "build-web/$f" | wc -c)"
 done
+first=$(cat build-web/index.html build-web/hangtime.js build-web/hangtime.wasm build-web/hangtime.data | gzip -9c | wc -c)
+echo "web: first screen (page, code, content without music) $((first / 1024)) KiB gzip"
 
 case "$MODE" in
   --serve)

@@ -40,15 +40,26 @@ function(ht_web_page)
   set(page ${CMAKE_SOURCE_DIR}/web)
   set_target_properties(hangtime PROPERTIES SUFFIX ".html")
   target_link_options(hangtime PRIVATE
-    -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0
+    -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sMINIFY_HTML=0
     -sEXPORTED_FUNCTIONS=_main,_hangtime_report -sEXPORTED_RUNTIME_METHODS=UTF8ToString,ccall
     -lidbfs.js "SHELL:--shell-file ${page}/shell.html" "SHELL:--pre-js ${page}/pre.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@content"
-    "SHELL:--preload-file ${HT_WEB_GENERATED_DIR}/audio@generated/audio"
+    "SHELL:--preload-file ${HT_WEB_GENERATED_DIR}/audio/sfx@generated/audio/sfx"
     "SHELL:--preload-file ${HT_WEB_GENERATED_DIR}/sprites@generated/sprites"
     "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@content/fonts/DejaVuSans.ttf")
   file(GLOB_RECURSE content_files ${CMAKE_SOURCE_DIR}/content/*)
   set_property(TARGET hangtime APPEND PROPERTY LINK_DEPENDS ${page}/shell.html ${page}/pre.js ${content_files})
+  # The music comes in a second package that the page fetches once the game runs: the
+  # world map plays none, so the first screen does not wait for it.
+  find_program(HT_EMSCRIPTEN_PYTHON NAMES python3 REQUIRED)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/hangtime-music.data ${CMAKE_BINARY_DIR}/hangtime-music.js
+    COMMAND ${HT_EMSCRIPTEN_PYTHON} ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py hangtime-music.data
+      --preload ${HT_WEB_GENERATED_DIR}/audio/music@generated/audio/music --js-output=hangtime-music.js
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    DEPENDS ${HT_WEB_GENERATED_DIR}/audio/music/track0.wav
+    COMMENT "Packing the music for the page")
+  add_custom_target(ht_web_music DEPENDS ${CMAKE_BINARY_DIR}/hangtime-music.data)
+  add_dependencies(hangtime ht_web_music)
   add_custom_command(TARGET hangtime POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:hangtime> ${CMAKE_BINARY_DIR}/index.html)
 endfunction()

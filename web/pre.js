@@ -18,3 +18,11 @@ Module.preRun.push(function () {
     removeRunDependency("persistent");
   });
 });
+
+// The music package, once the game runs (the first screen plays no music).
+Module.postRun = Module.postRun || [];
+Module.postRun.push(function () {
+  var script = document.createElement("script");
+  script.src = "hangtime-music.js";
+  document.body.appendChild(script);
+});

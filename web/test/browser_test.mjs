@@ -131,7 +131,18 @@ try {
   await sleep(400);
   await page.screenshot({ path: join(artifacts, "4-after-jump.png") });
 
-  // 4. Frame pacing: requestAnimationFrame intervals over two seconds in the level.
+  const music = await waitFor("the music arrives after the first screen", () =>
+    evaluate(`FS.analyzePath("/generated/audio/music/track0.wav").exists`), 30);
+  check(music, "the music arrives after the first screen");
+
+  // 4. Frame pacing: requestAnimationFrame intervals over two seconds in the level, at a
+  // pixel ratio of 1 (a headless browser draws in software, slowly at 2) in a smaller
+  // window; the canvas follows the window.
+  await page.setViewport({ width: 800, height: 450, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  const resized = await waitFor("the canvas follows the window's size", () =>
+    evaluate(`(() => { const c = document.getElementById("canvas"); return c.width === 800 && c.height === 450; })()`), 10);
+  check(resized, "the canvas follows the window's size");
+  await sleep(300);
   const intervals = await evaluate(`new Promise((done) => {
     const times = [];
     const step = (t) => { times.push(t); if (times.length < 121) requestAnimationFrame(step);
