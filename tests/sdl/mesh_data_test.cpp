@@ -80,6 +80,16 @@ TEST(MeshData, FileFacesAreFannedAndTurnedToTheirNormals) {
     EXPECT_NEAR(normal(m, 0).z, -1, 1e-6f);
 }
 
+TEST(MeshData, NumbersInEveryDecimalForm) {
+    MeshData m;
+    std::string error;
+    ASSERT_TRUE(parseMeshFile("v -1.5e-1 2 .5\nv 1E2 -0 3.\nv 0 1 0\nf 1 2 3\n", m, error)) << error;
+    EXPECT_FLOAT_EQ(position(m, 0).x, -0.15f);
+    EXPECT_FLOAT_EQ(position(m, 0).z, 0.5f);
+    EXPECT_FLOAT_EQ(position(m, 1).x, 100.0f);
+    EXPECT_FLOAT_EQ(position(m, 1).z, 3.0f);
+}
+
 TEST(MeshData, ShippedMeshFilesRead) {
     for (const char* name : {"ramp", "arrow_head"}) {
         std::ifstream in(std::string(HT_TEST_DIR) + "/../content/meshes/" + name + ".mesh");
@@ -103,6 +113,11 @@ TEST(MeshData, BadFilesNameTheLine) {
         {"v 0 0 0\n\nf 1 1\n", "line 3: a face needs at least 3 corners"},
         {"v 0 0 0\nq 1\n", "line 2: unknown entry \"q\" (expected v, n, t or f)"},
         {"# nothing\n", "line 1: no faces"},
+        {"v 1e99 0 0\n", "line 1: \"v\" expects 3 numbers"},
+        {"v 0x1p3 0 0\n", "line 1: \"v\" expects 3 numbers"},
+        {"v +1 0 0\n", "line 1: \"v\" expects 3 numbers"},
+        {"v 1.5.2 0 0\n", "line 1: \"v\" expects 3 numbers"},
+        {"v 0 0 1x\n", "line 1: \"v\" expects 3 numbers"},
     };
     for (const Case& c : cases) {
         MeshData m;

@@ -142,7 +142,8 @@ bool parseFloat(std::string_view s, float& out) {
     // strtof on a short copy: the browser build's standard library has no floating-point
     // from_chars. Numbers in mesh files are far shorter than the buffer.
     char text[64];
-    if (s.empty() || s.size() >= sizeof text || s.front() == '+' || std::isspace(static_cast<unsigned char>(s.front())))
+    if (s.empty() || s.size() >= sizeof text || s.front() == '+' || std::isspace(static_cast<unsigned char>(s.front())) ||
+        s.find_first_of("xX") != std::string_view::npos)  // decimal only, as from_chars reads
         return false;
     s.copy(text, s.size());
     text[s.size()] = '\0';

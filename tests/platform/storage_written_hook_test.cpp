@@ -1,0 +1,70 @@
+// The hook after each write in the data folder (the browser copies the folder to IndexedDB
+// there): called once per file written, after the file is complete, and never for a write
+// that failed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/file_storage.hpp"
+#include "platform/services.hpp"
+
+namespace ht {
+namespace {
+
+std::string hookDir;
+std::vector<std::string> seenByHook;  // the progress file's text at each call
+
+void recordWrite() {
+    std::ifstream in(hookDir + "/progress.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    seenByHook.push_back(text.str());
+}
+
+class StorageWrittenHookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hookDir = ::testing::TempDir() + "hook_" + std::to_string(getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_TRUE(ensureDirectory(hookDir));
+        seenByHook.clear();
+        setStorageWrittenHook(recordWrite);
+    }
+    void TearDown() override { setStorageWrittenHook(nullptr); }
+    Log log;
+};
+
+TEST_F(StorageWrittenHookTest, EachWriteCallsItOnceTheFileIsComplete) {
+    FileCloudStore store(hookDir, log);
+    FilePreferences prefs(hookDir, log);
+    FileAchievements achievements(hookDir, log);
+    EXPECT_TRUE(seenByHook.empty()) << "reading writes nothing";
+    store.write("levelReached", 4, SyncPolicy::Highest, 0);
+    store.save();
+    ASSERT_EQ(seenByHook.size(), 1u);
+    EXPECT_NE(seenByHook[0].find("\"levelReached\": 4"), std::string::npos) << seenByHook[0];
+    prefs.setInt("sfxVol", 2);
+    prefs.save();
+    achievements.unlock("OldTown");
+    achievements.unlock("OldTown");  // already unlocked: nothing to write
+    EXPECT_EQ(seenByHook.size(), 3u);
+}
+
+TEST_F(StorageWrittenHookTest, AFailedWriteDoesNotCallIt) {
+    FileCloudStore store(hookDir, log);
+    // A folder where the temporary file must go: the write fails even for root.
+    ASSERT_EQ(::mkdir((hookDir + "/progress.json.tmp").c_str(), 0700), 0);
+    store.write("levelReached", 4, SyncPolicy::Highest, 0);
+    store.save();
+    EXPECT_TRUE(seenByHook.empty());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("could not write"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ht
