@@ -11,17 +11,23 @@ set -eu
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 MODE=${1:-build}
+case "$MODE" in
+  build | --serve | --test) ;;
+  *)
+    echo "usage: bash scripts/web.sh [--serve|--test]" >&2
+    exit 2
+    ;;
+esac
 
 # --- Debian packages: emscripten, and what the desktop build needs for the content tools ---
 bash scripts/deps.sh
-WEB_PACKAGES="emscripten nodejs"
 missing=""
-for p in $WEB_PACKAGES; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
+dpkg-query -W -f='${Status}' emscripten 2>/dev/null | grep -q "install ok installed" || missing=" emscripten"
+command -v node >/dev/null || missing="$missing nodejs"
 if [ -n "$missing" ]; then
   if [ "$(id -u)" -eq 0 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq $missing >/dev/null
   else
     echo "Missing packages:$missing" >&2
     echo "Install them with: sudo apt-get install -y$missing" >&2
@@ -77,11 +83,13 @@ emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DHT_WEB_PREFIX="$PRE
   -DHT_WEB_GENERATED_DIR="$ROOT/build/generated" >/dev/null
 cmake --build build-web -j"$JOBS" --target hangtime
 echo "web: build-web/index.html; download sizes (bytes, gzip -9):"
+first=0
 for f in index.html hangtime.js hangtime.wasm hangtime.data hangtime-music.js hangtime-music.data; do
-  printf '  %-20s %9d  gzip %9d\n' "$f" "$(stat -c %s "build-web/$f")" "$(gzip -9c "build-web/$f" | wc -c)"
+  zipped=$(gzip -9c "build-web/$f" | wc -c)
+  printf '  %-20s %9d  gzip %9d\n' "$f" "$(stat -c %s "build-web/$f")" "$zipped"
+  case "$f" in hangtime-music.*) ;; *) first=$((first + zipped)) ;; esac
 done
-first=$(cat build-web/index.html build-web/hangtime.js build-web/hangtime.wasm build-web/hangtime.data | gzip -9c | wc -c)
-echo "web: first screen (page, code, content without music) $((first / 1024)) KiB gzip"
+echo "web: first screen (page, code, content without the music): $((first / 1024)) KiB gzip"
 
 case "$MODE" in
   --serve)
@@ -91,10 +99,5 @@ case "$MODE" in
     ;;
   --test)
     exec bash scripts/web_test.sh
-    ;;
-  build) ;;
-  *)
-    echo "usage: bash scripts/web.sh [--serve|--test]" >&2
-    exit 2
     ;;
 esac

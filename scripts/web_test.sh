@@ -5,12 +5,13 @@
 set -eu
 cd "$(dirname "$0")/.."
 missing=""
-for p in chromium nodejs npm; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ] && ! { [ "$missing" = " npm" ] && command -v npm >/dev/null; }; then
+dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed" || missing=" chromium"
+command -v node >/dev/null || missing="$missing nodejs"
+command -v npm >/dev/null || missing="$missing npm"  # a newer npm of the machine's own will do
+if [ -n "$missing" ]; then
   if [ "$(id -u)" -eq 0 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq $missing >/dev/null
   else
     echo "Missing packages:$missing" >&2
     echo "Install them with: sudo apt-get install -y$missing" >&2

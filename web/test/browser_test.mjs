@@ -91,6 +91,9 @@ try {
     "the canvas takes touches itself (touch-action: none)");
   check(await evaluate(`document.getElementById("loading").style.display === "none"`), "the loading bar is gone");
   await page.screenshot({ path: join(artifacts, "1-world-map.png") });
+  // A touch must reach the game as a touch only: no mouse events made up from it.
+  await evaluate(`window.hangtimeMice = 0; ["mousedown", "mouseup"].forEach((n) =>
+    document.getElementById("canvas").addEventListener(n, () => window.hangtimeMice++, true))`);
 
   // 2. A tap on Start (the button's centre is at 30 % of the height from the bottom).
   await tap(WIDTH * 0.5, HEIGHT * 0.7);
@@ -119,14 +122,18 @@ try {
   const aiming = await report("Player");
   await page.screenshot({ path: join(artifacts, "3-aiming.png") });
   await touch("touchEnd", []);
+  let sawJumping = false;
   const jumped = await waitFor("the hero jumps after the release", async () => {
     const r = await report("Player");
     const p = r.watch.Player.position;
-    return hero(r).jumping || Math.hypot(p[0] - from[0], p[1] - from[1]) > 0.5 ? r : null;
+    sawJumping ||= hero(r).jumping === true;
+    return sawJumping && Math.hypot(p[0] - from[0], p[1] - from[1]) > 0.5 ? r : null;
   }, 10);
   const p = jumped.watch.Player.position;
   check(true, "the hero jumps after the release",
-    `from (${from.map((v) => v.toFixed(2))}) to (${p[0].toFixed(2)}, ${p[1].toFixed(2)}), jumping ${hero(jumped).jumping}`);
+    `flying, from (${from.map((v) => v.toFixed(2))}) to (${p[0].toFixed(2)}, ${p[1].toFixed(2)})`);
+  const mice = await evaluate("window.hangtimeMice");
+  check(mice === 0, "touches make no mouse events", `${mice} mouse events`);
   check(aiming.timescale < 0.5, "time nearly stops while aiming", `timescale ${aiming.timescale}`);
   await sleep(400);
   await page.screenshot({ path: join(artifacts, "4-after-jump.png") });
@@ -171,6 +178,28 @@ try {
   for (const p of problems) console.log(`  console: ${p}`);
 } finally {
   await browser.close();
+}
+
+// 6. Without WebGL 2 the page says so plainly, and the game does not start.
+const noGl = await puppeteer.launch({ executablePath: findChromium(), headless: true,
+  args: [...args, "--disable-3d-apis"], defaultViewport: { width: WIDTH, height: HEIGHT } });
+try {
+  const page = await noGl.newPage();
+  const noGlProblems = [];
+  page.on("console", (m) => { if (m.type() === "error" || m.type() === "warn") noGlProblems.push(m.text()); });
+  page.on("pageerror", (e) => noGlProblems.push(e.message));
+  await page.goto(url, { waitUntil: "load" });
+  await sleep(1500);
+  const message = await page.evaluate(() => document.getElementById("message").textContent);
+  const ran = await page.evaluate(() => typeof Module !== "undefined" && !!Module.calledRun);
+  check(/needs WebGL 2/.test(message) && !ran, "without WebGL 2 the page says so and the game waits", message);
+  check(noGlProblems.length === 0, "without WebGL 2 no console errors either", noGlProblems.join(" | "));
+  await page.screenshot({ path: join(artifacts, "5-no-webgl2.png") });
+} catch (e) {
+  check(false, "the browser test ran to its end", e.message);
+  for (const p of problems) console.log(`  console: ${p}`);
+} finally {
+  await noGl.close();
   server.close();
 }
 console.log(`screenshots: ${artifacts}`);
