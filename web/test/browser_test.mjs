@@ -118,8 +118,11 @@ try {
     await sleep(30);
     await touch("touchMove", [{ x: x0 - 8 * i, y: y0 + 10 * i, id: 2 }]);
   }
-  await sleep(200);
-  const aiming = await report("Player");
+  // Time eases down while the finger aims.
+  const aiming = await waitFor("time nearly stops while aiming", async () => {
+    const r = await report("Player");
+    return r.timescale < 0.5 ? r : null;
+  }, 10);
   await page.screenshot({ path: join(artifacts, "3-aiming.png") });
   await touch("touchEnd", []);
   let sawJumping = false;
