@@ -47,9 +47,14 @@ if [ "$(cat "$PREFIX/.stamp" 2>/dev/null)" != "$STAMP_WANTED" ]; then
   APT=$CACHE/apt
   mkdir -p "$APT/lists/partial" "$APT/cache/archives/partial" "$CACHE/src"
   # The system's main Debian suite, as source: nothing in /etc/apt changes.
-  awk 'BEGIN { RS = ""; ORS = "\n\n" } /(^|\n)Types: deb(\n|$)/ && /Components: .*main/ { print; exit }' \
-    /etc/apt/sources.list.d/debian.sources |
-    sed -e 's/^Types: deb$/Types: deb-src/' -e 's/^\(Suites: [^ ]*\).*/\1/' > "$APT/debian-src.sources"
+  rm -f "$APT"/*.sources "$APT"/*.list
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } /(^|\n)Types: deb(\n|$)/ && /Components: .*main/ { print; exit }' \
+      /etc/apt/sources.list.d/debian.sources |
+      sed -e 's/^Types: deb$/Types: deb-src/' -e 's/^\(Suites: [^ ]*\).*/\1/' > "$APT/debian-src.sources"
+  else
+    grep -m1 -E '^deb [^ ]+ [a-z]+ .*main' /etc/apt/sources.list | sed 's/^deb /deb-src /' > "$APT/debian-src.list"
+  fi
   APT_OPTS="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$APT -o Dir::State::Lists=$APT/lists
     -o Dir::Cache=$APT/cache -o APT::Sandbox::User=root -o Debug::NoLocking=1"
   apt-get $APT_OPTS update -qq
