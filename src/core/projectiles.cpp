@@ -28,8 +28,14 @@ void emitFrom(ParticleSystem* emitter, Vec3 pos, int count) {
     emitter->emit(count);
 }
 
+/// Turns a streak, missile or flash, which lie along their right axis, towards dir.
 void pointRightAxis(SceneNode& node, Vec3 dir) {
     if (dir.length() > 0) node.setRight(dir);
+}
+
+/// Turns an emitter, which sprays along its forward axis, towards dir.
+void pointEmitter(ParticleSystem& emitter, Vec3 dir) {
+    if (dir.length() > 0) emitter.node().setForward(dir);
 }
 
 }  // namespace
@@ -204,7 +210,7 @@ void RootScript::FireMuzzleFlash(Vec3 pos, Vec3 dir) {
     if (ParticleSystem* p = particles3.get()) p->emit(1);
     if (ParticleSystem* p = particles4.get()) p->emit(5);
     if (ParticleSystem* p = particles5.get()) {
-        p->node().setRight(Vec3::up());
+        pointEmitter(*p, Vec3::up());
         p->emit(1);
     }
 }
@@ -215,11 +221,11 @@ void RootScript::EmitSpark(Vec3 pos, Vec3 dir, Vec3 surfaceDir) {
     ParticleSystem* off = sparkParticle2.get();
     if (along) {
         along->node().setPosition(pos);
-        pointRightAxis(along->node(), dir);
+        pointEmitter(*along, dir);
     }
     if (off) {
         off->node().setPosition(pos);
-        pointRightAxis(off->node(), surfaceDir);
+        pointEmitter(*off, surfaceDir);
         off->emit(random.range(5, 9));
     }
     if (along) along->emit(random.range(5, 11));

@@ -458,7 +458,7 @@ void PlayerScript::HurtPlayer(float timeDecreaseInSec, float freezeFrameAmount, 
     auto spray = [&](ParticleSystem* emitter, Vec3 dir, int minCount, int maxCount) {
         if (!emitter) return;
         emitter->node().setPosition(here);
-        if (dir.length() > 0) emitter->node().setRight(dir);
+        if (dir.length() > 0) emitter->node().setForward(dir);
         emitter->emit(random.range(minCount, maxCount));
     };
     if (RootScript::bloodEnabled == 1) {

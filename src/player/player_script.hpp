@@ -271,7 +271,11 @@ private:
     void UpdateFacingAndAnimation();
     void EndOfStep();
 
+    void TakeSlideFloorAsLanding();
+
     bool slideBlockedByWall_ = false;
+    /// The move under way ends against a wall, where he clings once he arrives.
+    bool landsOnWall_ = false;
 };
 
 }  // namespace ht
