@@ -124,6 +124,8 @@ public:
     float deathFadeValue = 0;
     bool showDeadMenuDoOnce = false;
     Handle<EnemyScript> engagedEnemyLeft, engagedEnemyRight;
+    /// Every enemy of the level, in the order they started.
+    std::vector<Handle<EnemyScript>> enemyList;
     float freezeFrameTimer = 0;
     bool playerHasJumped = false;
     bool skipFrameTimescaleAdjustment = false;

@@ -220,6 +220,12 @@ public:
     void SetHealthUI();
     /// timeDecreaseInSec: clock seconds in the clock mode, tenths of a health point otherwise.
     void HurtPlayer(float timeDecreaseInSec, float freezeFrameAmount, float screenshakeAmount, Vec3 bloodDir);
+    /// The point a shot aimed at tPos hits (extraSpread in degrees, clockwise), just past the surface.
+    Vec3 CalculateFireToPos(Vec3 tPos, float extraSpread);
+    /// Picks the arms for a shot at theAimPos and plays its recoil, kick and flash; may drop the shot.
+    void ExecuteFireVisuals(Vec3 theAimPos, bool doNotFigureOutWhichArmToUse);
+    /// The muzzle flash of the shot of this frame, once the arms are posed.
+    void ExecuteFireVisualsLateUpdate();
 
     // --- Lifecycle --------------------------------------------------------------------------------------------------
     void onCreate() override;
@@ -237,7 +243,6 @@ private:
     void TakeEnemyBulletHits();
     void UpdateInputGate();
     void UpdateInputCoolDownAndTaps();
-    void ShootLate();
     void PlayRandomClip(AudioSource* source, const std::vector<std::string>& clips, float pitchMin, float pitchMax,
                         float volumeMin, float volumeMax);
     const std::vector<std::string>& LandingClipsForLayer(int layer) const;
@@ -257,6 +262,14 @@ private:
     bool DotHidden(int i) const;
     void HideDot(int i);
 
+    // Shooting (player_shooting.cpp).
+    void Fire();
+    void FireUzis();
+    void WatchEngagedEnemies();
+    void UpdateArmTimers();
+    void PoseArms();
+    void Shoot();
+
     // Ground, walls and slides (player_ground.cpp).
     void UpdateTopEdgeOfWall();
     void AnalyseSlide();
@@ -274,6 +287,8 @@ private:
     void TakeSlideFloorAsLanding();
 
     bool slideBlockedByWall_ = false;
+    /// The shoulders' local rotations in the model's pose, which aiming starts from.
+    Quat arm1RRestRot_, arm1LRestRot_;
     /// The move under way ends against a wall, where he clings once he arrives.
     bool landsOnWall_ = false;
 };
