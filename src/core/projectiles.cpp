@@ -113,6 +113,11 @@ void RootScript::FireBullet(Vec3 from, Vec3 to, float /*strength*/, bool friendl
     if (target) {
         bool accepts = friendly ? target->allowHitFromFriendlyBullet : target->allowHitFromUnfriendlyBullet;
         if (accepts) {
+            // A hit after the owner has handled the last ones starts a fresh count.
+            if (!target->bulletHit) {
+                target->nrOfBulletHits = 0;
+                target->hitByExplosion = false;
+            }
             target->incomingBulletDir = to - from;
             target->bulletHit = true;
             target->isBouncedBullet = isBouncedBullet;
@@ -190,6 +195,7 @@ void RootScript::Explode(Vec3 pos) {
         Vec3 aim = target->AimPoint();
         Vec3 nodePos = target->node().position();
         if (Vec2::distance({aim.x, aim.y}, centre) < 3 || Vec2::distance({nodePos.x, nodePos.y}, centre) < 3) {
+            if (!target->bulletHit) target->nrOfBulletHits = 0;
             target->hitByExplosion = true;
             target->incomingBulletDir = (nodePos - pos).normalized();
             target->bulletHit = true;

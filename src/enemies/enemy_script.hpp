@@ -25,6 +25,8 @@ class TapScript;
 class EnemyScript : public Component {
 public:
     HT_COMPONENT(EnemyScript)
+    /// After the targets, so that this frame's tap has been given to the nearest one.
+    int executionOrder() const override { return 1; }
 
     // --- Designer-set ---------------------------------------------------------------------------
     std::vector<std::string> deathAudioClips;

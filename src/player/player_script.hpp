@@ -148,7 +148,8 @@ public:
     bool doExecuteFireVisualsLateUpdate = false;
     Vec3 executeFireVisualsLateUpdateFirePos;
     float armRAimAmount = 0, armLAimAmount = 0;
-    float timeSinceFireR = 0, timeSinceFireL = 0;
+    /// Frames since each arm last fired, counted up to 80 (at 80 from the start: neither has fired).
+    float timeSinceFireR = 80, timeSinceFireL = 80;
     float splitAimTimer = 0;
     bool fireLeftGun = false;
     /// Target of the pending shot; shootable objects write it with doFire.
