@@ -258,6 +258,8 @@ void RootScript::update() {
 
     if (paused) {
         UpdatePaused();
+        // Enemies keep counting themselves while the game is paused; the count is per frame.
+        engagedEnemies = 0;
         return;
     }
     pausedDoOnce = false;
