@@ -47,7 +47,8 @@ function(ht_web_page)
     "SHELL:--preload-file ${HT_WEB_GENERATED_DIR}/audio/sfx@generated/audio/sfx"
     "SHELL:--preload-file ${HT_WEB_GENERATED_DIR}/sprites@generated/sprites"
     "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@content/fonts/DejaVuSans.ttf")
-  file(GLOB_RECURSE content_files ${CMAKE_SOURCE_DIR}/content/*)
+  file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*
+    ${HT_WEB_GENERATED_DIR}/audio/sfx/* ${HT_WEB_GENERATED_DIR}/sprites/*)
   set_property(TARGET hangtime APPEND PROPERTY LINK_DEPENDS ${page}/shell.html ${page}/pre.js ${content_files})
   # The music comes in a second package that the page fetches once the game runs: the
   # world map plays none, so the first screen does not wait for it.

@@ -155,14 +155,23 @@ try {
   await sleep(300);
   const intervals = await evaluate(`new Promise((done) => {
     const times = [];
+    window.hangtimeFrameCosts = [];
+    let began = 0;
+    Module.preMainLoop = () => { began = performance.now(); };
+    Module.postMainLoop = () => { window.hangtimeFrameCosts.push(performance.now() - began); };
     const step = (t) => { times.push(t); if (times.length < 121) requestAnimationFrame(step);
       else done(times.slice(1).map((v, i) => v - times[i])); };
     requestAnimationFrame(step);
   })`);
-  const sorted = [...intervals].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  console.log(`frame pacing: requestAnimationFrame intervals over ${sorted.length} frames: ` +
-    `median ${at(0.5).toFixed(2)} ms, p95 ${at(0.95).toFixed(2)} ms (${(1000 / at(0.5)).toFixed(1)} fps)`);
+  const quantiles = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    return (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  };
+  const at = quantiles(intervals);
+  const cost = quantiles(await evaluate("window.hangtimeFrameCosts"));
+  console.log(`frame pacing: requestAnimationFrame intervals over ${intervals.length} frames: ` +
+    `median ${at(0.5).toFixed(2)} ms, p95 ${at(0.95).toFixed(2)} ms (${(1000 / at(0.5)).toFixed(1)} fps); ` +
+    `the game's own frame (step, sound, drawing calls): median ${cost(0.5).toFixed(2)} ms, p95 ${cost(0.95).toFixed(2)} ms`);
 
   // 5. Progress is kept in IndexedDB: after a reload the first level is remembered.
   await page.reload({ waitUntil: "load" });
