@@ -33,7 +33,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const { server, url } = await serve(root);
 const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
   "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-quic",
-  "--autoplay-policy=user-gesture-required"];
+  "--autoplay-policy=user-gesture-required", "--disable-dev-shm-usage"];
 if (process.getuid?.() === 0) args.push("--no-sandbox"); // Chromium refuses to start as root otherwise
 const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
   defaultViewport: { width: WIDTH, height: HEIGHT, deviceScaleFactor: DPR, isMobile: true, hasTouch: true } });
