@@ -22,6 +22,14 @@ Module.preRun.push(function () {
 // The music package, once the game runs (the first screen plays no music).
 Module.postRun = Module.postRun || [];
 Module.postRun.push(function () {
+  // Its loader holds a run dependency while it unpacks: when none is left, the files are in
+  // place and the game looks again for the clips it missed.
+  Module.monitorRunDependencies = function (left) {
+    if (left === 0 && !Module.hangtimeMusicArrived) {
+      Module.hangtimeMusicArrived = true;
+      Module._hangtime_files_arrived();
+    }
+  };
   var script = document.createElement("script");
   script.src = "hangtime-music.js";
   document.body.appendChild(script);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/run.hpp"
+#include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/input_script.hpp"
 #include "platform/sdl/browser.hpp"
@@ -58,6 +59,12 @@ struct WindowedRun {
             return false;
         }
         ++frameCount;
+        if (gl::takeArrivedFiles()) {
+            engine.clips().forgetMissing();
+#ifdef HT_HAS_OPENAL
+            audio.forgetMissing();
+#endif
+        }
         if (!options.inputFile.empty())
             recorded.apply(frameCount, engine.screen().width(), engine.screen().height(), engine.input());
         float seconds = fixedFrames || frameCount == 1 ? kFrameSeconds : std::chrono::duration<float>(start - previous).count();

@@ -171,6 +171,10 @@ std::string AudioClips::pathOf(const std::string& name) const {
     return std::ifstream(generated) ? generated : path;
 }
 
+void AudioClips::forgetMissing() {
+    for (auto it = lengths_.begin(); it != lengths_.end();) it = it->second > 0 ? std::next(it) : lengths_.erase(it);
+}
+
 float AudioClips::length(const std::string& name) {
     auto it = lengths_.find(name);
     if (it != lengths_.end()) return it->second;

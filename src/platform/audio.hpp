@@ -102,6 +102,9 @@ public:
     float length(const std::string& name);
     /// content/audio/<name>.wav, or the synthesised clip of that name when only it exists.
     std::string pathOf(const std::string& name) const;
+    /// Forgets which clips were missing, so that files that arrived since are read (the
+    /// browser fetches the music after the game has started).
+    void forgetMissing();
 
 private:
     std::string dir_;

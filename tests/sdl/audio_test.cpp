@@ -211,6 +211,18 @@ TEST_F(AudioTest, MissingClipPlaysNothing) {
     EXPECT_EQ(engine->log().lines().size(), linesBefore + 1);  // said once, not every frame
 }
 
+TEST_F(AudioTest, MusicThatArrivesWhilePlayingStartsWhereTheGameIs) {
+    AudioSource& s = source("test/late", true);
+    s.play();
+    EXPECT_EQ(rms(run(30)), 0.0f) << "not there yet: silent";
+    writeSine(dir / "audio/test/late.wav", kSineHz, 2.0f, 0.5f);
+    EXPECT_EQ(rms(run(5)), 0.0f) << "a missing clip is not looked for every frame";
+    engine->clips().forgetMissing();
+    audio.forgetMissing();
+    EXPECT_GT(rms(run(10)), 0.1f);
+    EXPECT_GT(audio.playbackOffset(s), 0.5f) << "from the position the game has reached (35 frames in)";
+}
+
 TEST(AudioDeviceTest, WithoutADeviceEverythingIsSilentAndHarmless) {
     EngineConfig config;
     Engine engine(config);
@@ -258,6 +270,24 @@ TEST(AudioClipsTest, EveryClipTheContentNamesPlays) {
         audio.sync(engine);
     }
     for (const std::string& line : engine.log().lines()) EXPECT_EQ(line.find("missing"), std::string::npos) << line;
+}
+
+TEST(AudioClipsTest, AClipThatArrivesLaterIsFoundOnceMissingOnesAreForgotten) {
+    fs::path dir = fs::path(::testing::TempDir()) / ("late_clips_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    AudioClips clips(dir.string());
+    EXPECT_EQ(clips.length("music/late"), 0) << "not there yet";
+    writeSine(dir / "music/late.wav", 440, 0.5f, 0.5f);
+    writeSine(dir / "music/early.wav", 440, 0.25f, 0.5f);
+    EXPECT_EQ(clips.length("music/late"), 0) << "a missing clip is not looked for every frame";
+    EXPECT_NEAR(clips.length("music/early"), 0.25f, 1e-3f);
+    clips.forgetMissing();
+    EXPECT_NEAR(clips.length("music/late"), 0.5f, 1e-3f);
+    fs::remove(dir / "music/early.wav");
+    clips.forgetMissing();
+    EXPECT_NEAR(clips.length("music/early"), 0.25f, 1e-3f) << "clips that were found stay known";
+    fs::remove_all(dir);
 }
 
 }  // namespace

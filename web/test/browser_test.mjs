@@ -45,6 +45,16 @@ try {
   });
   page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
   page.on("requestfailed", (r) => problems.push(`request failed: ${r.url()}`));
+  // The music is held back until the level runs, as on a slow network.
+  let releaseMusic;
+  const musicHeld = new Promise((r) => { releaseMusic = r; });
+  let intercepting = true;
+  await page.setRequestInterception(true);
+  page.on("request", async (request) => {
+    if (!intercepting) return;
+    if (request.url().endsWith("/hangtime-music.data")) await musicHeld;
+    request.continue();
+  });
   const cdp = await page.createCDPSession();
   const evaluate = async (expression) => {
     const r = await cdp.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
@@ -141,9 +151,17 @@ try {
   await sleep(400);
   await page.screenshot({ path: join(artifacts, "4-after-jump.png") });
 
+  // Sources playing a clip longer than any sound effect: music.
+  const musicPlaying = () => evaluate(`typeof AL === "undefined" || !AL.currentCtx ? false :
+    Object.values(AL.currentCtx.sources).some((s) => s && s.state === 0x1012 &&
+      s.bufQueue.some((b) => b && b.audioBuf && b.audioBuf.duration > 5))`);
+  check(!(await musicPlaying()), "no music before it has arrived");
+  releaseMusic();
   const music = await waitFor("the music arrives after the first screen", () =>
-    evaluate(`FS.analyzePath("/generated/audio/music/track0.wav").exists`), 30);
+    evaluate(`FS.analyzePath("/generated/audio/music/track0.wav").exists && Module.hangtimeMusicArrived === true`), 30);
   check(music, "the music arrives after the first screen");
+  check(await waitFor("the level's music plays once it has arrived", musicPlaying, 10),
+    "the level's music plays once it has arrived");
 
   // 4. Frame pacing: requestAnimationFrame intervals over two seconds in the level, at a
   // pixel ratio of 1 (a headless browser draws in software, slowly at 2) in a smaller
@@ -174,6 +192,8 @@ try {
     `the game's own frame (step, sound, drawing calls): median ${cost(0.5).toFixed(2)} ms, p95 ${cost(0.95).toFixed(2)} ms`);
 
   // 5. Progress is kept in IndexedDB: after a reload the first level is remembered.
+  intercepting = false;
+  await page.setRequestInterception(false);
   await page.reload({ waitUntil: "load" });
   await waitFor("the page comes back after a reload", async () => {
     const r = await report();

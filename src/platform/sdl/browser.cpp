@@ -46,6 +46,7 @@ namespace {
 
 std::function<std::string(const std::vector<std::string>&)> reportSource;
 std::string reportText;  // kept alive for the page between calls
+bool filesArrived = false;
 
 #ifdef __EMSCRIPTEN__
 struct FrameLoop {
@@ -92,6 +93,12 @@ void runFrameLoop(std::function<bool()> frame, std::function<void()> finished) {
 #endif
 }
 
+bool takeArrivedFiles() {
+    bool arrived = filesArrived;
+    filesArrived = false;
+    return arrived;
+}
+
 void setReportSource(std::function<std::string(const std::vector<std::string>&)> report) {
     reportSource = std::move(report);
 }
@@ -115,4 +122,10 @@ const char* hangtime_report(const char* watch) {
     reportText = reportSource ? reportSource(paths) : std::string("{}");
     return reportText.c_str();
 }
+
+/// The page calls this when a package of files has arrived (the music).
+#ifdef __EMSCRIPTEN__
+EMSCRIPTEN_KEEPALIVE
+#endif
+void hangtime_files_arrived() { ht::gl::filesArrived = true; }
 }

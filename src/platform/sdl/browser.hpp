@@ -22,6 +22,10 @@ void preparePage();
 /// animation frames make the calls (main never continues past it).
 void runFrameLoop(std::function<bool()> frame, std::function<void()> finished);
 
+/// True once after files arrived in the page's file system while the game ran (the music,
+/// fetched after the first screen); the caller looks again for clips it found missing.
+bool takeArrivedFiles();
+
 /// What the page's hangtime_report(watch) returns: the current state report as JSON, with
 /// the nodes at the given scene paths added (watch: paths one per line, or empty).
 void setReportSource(std::function<std::string(const std::vector<std::string>& watch)> report);

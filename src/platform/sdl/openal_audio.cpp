@@ -343,6 +343,13 @@ OpenAlAudio::~OpenAlAudio() { close(); }
 
 bool OpenAlAudio::isOpen() const { return impl_->context != nullptr; }
 
+void OpenAlAudio::forgetMissing() {
+    Impl& m = *impl_;
+    for (auto it = m.clips.begin(); it != m.clips.end();) it = it->second.buffer ? std::next(it) : m.clips.erase(it);
+    for (Impl::Voice& v : m.voices)
+        if (!v.data.buffer) v.clip.clear();  // looked up again, and restarted if it was playing
+}
+
 namespace {
 /// Runs fn with stderr silenced: the sound libraries print pages about every backend they
 /// try when a machine has no sound card, and the game says so in one line of its own.

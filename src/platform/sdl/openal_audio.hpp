@@ -27,6 +27,9 @@ public:
     void render(float* interleavedStereo, int frames);
     /// Once per frame after Engine::step: starts, stops and updates the OpenAL sources.
     void sync(Engine& engine);
+    /// Forgets which clips were missing: the next sync reads files that arrived since (the
+    /// browser's music) and starts what was playing silently from its current position.
+    void forgetMissing();
     /// Releases every source, buffer and the device.
     void close();
 
