@@ -1,9 +1,11 @@
-// Serves a folder (build-web/) over HTTP with the types a browser wants for WebAssembly.
+// Serves a folder (build-web/) over HTTP with the types a browser wants for WebAssembly,
+// gzip-compressed for browsers that take it (as the README's download figures assume).
 //   node web/serve.mjs DIR [HOST] [PORT]    prints the address, serves until stopped
 import { createServer } from "node:http";
 import { readFile, stat } from "node:fs/promises";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { pathToFileURL } from "node:url";
+import { gzipSync } from "node:zlib";
 
 const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
@@ -14,6 +16,7 @@ const TYPES = {
 /** Starts serving root on host:port (0: any free port); resolves to the server's address. */
 export function serve(root, host = "127.0.0.1", port = 0) {
   const base = resolve(root);
+  const zipped = new Map(); // file -> { mtime, body }: each file is compressed once
   const server = createServer(async (request, response) => {
     try {
       let path = decodeURIComponent(new URL(request.url, "http://x").pathname);
@@ -21,9 +24,20 @@ export function serve(root, host = "127.0.0.1", port = 0) {
       const file = normalize(join(base, path));
       if (file !== base && !file.startsWith(base + sep)) throw new Error("outside the folder");
       if (!(await stat(file)).isFile()) throw new Error("not a file");
-      const body = await readFile(file);
-      response.writeHead(200, { "Content-Type": TYPES[extname(file)] || "application/octet-stream",
-                                "Cache-Control": "no-cache" });
+      const { mtimeMs } = await stat(file);
+      const headers = { "Content-Type": TYPES[extname(file)] || "application/octet-stream",
+                        "Cache-Control": "no-cache", "Vary": "Accept-Encoding" };
+      let body;
+      if (/\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
+        let entry = zipped.get(file);
+        if (!entry || entry.mtime !== mtimeMs) zipped.set(file, entry = { mtime: mtimeMs, body: gzipSync(await readFile(file)) });
+        body = entry.body;
+        headers["Content-Encoding"] = "gzip";
+      } else {
+        body = await readFile(file);
+      }
+      headers["Content-Length"] = body.length;
+      response.writeHead(200, headers);
       response.end(body);
     } catch {
       response.writeHead(404, { "Content-Type": "text/plain" });
