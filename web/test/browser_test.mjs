@@ -204,6 +204,20 @@ try {
     catch (e) { return null; } })()`);
   check(saved && saved.lastLvlPlayed === 1, "progress survives a reload (IndexedDB)", JSON.stringify(saved));
 
+  // A damaged progress file in IndexedDB is kept aside and the game goes on, as on the desktop.
+  await evaluate(`new Promise((done, fail) => {
+    FS.writeFile("/persistent/hangtime/progress.json", '{"format": 1, "values": {"levelReached"');
+    FS.syncfs(false, (e) => (e ? fail(e) : done(true)));
+  })`);
+  await page.reload({ waitUntil: "load" });
+  const afresh = await waitFor("the page comes back with a damaged progress file", async () => {
+    const r = await report();
+    return r && r.frames > 1 ? r : null;
+  }, 60);
+  const files = await evaluate(`FS.readdir("/persistent/hangtime")`);
+  check(files.some((f) => f.startsWith("progress.json.damaged-")) && afresh.log.some((l) => /damaged/.test(l)),
+    "a damaged progress file is kept aside and the game starts afresh", files.join(" "));
+
   check(problems.length === 0, "no console errors or warnings", problems.join(" | "));
 } catch (e) {
   check(false, "the browser test ran to its end", e.message);
