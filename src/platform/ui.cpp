@@ -286,6 +286,9 @@ public:
         }
         if (startsWith(t, "color=") && parseHexColor(t.substr(6), color)) {
             flush();
+            // Without an alpha of its own the tag keeps the enclosing opacity, so a label
+            // fading out fades its coloured words with it.
+            if (t.size() == 6 + 7) color.a = colors_.back().a;
             colors_.push_back(color);
             return true;
         }

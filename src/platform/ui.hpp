@@ -168,7 +168,7 @@ struct RichText {
 
 /// Splits text into lines at "\n" and, when markup is true, into runs by the tags
 /// <size=N>…</size> (N pixels) and <color=#RRGGBB>…</color> or #RRGGBBAA (the tag's colour
-/// replaces the base one). Tags nest; an unclosed tag lasts to the end; a closing tag with
+/// replaces the base one; #RRGGBB keeps the enclosing alpha). Tags nest; an unclosed tag lasts to the end; a closing tag with
 /// nothing open is dropped; anything else in angle brackets stays as text.
 void parseRichText(std::string_view text, float baseSize, Rgba baseColor, bool markup, RichText& out);
 
