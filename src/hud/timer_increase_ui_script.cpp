@@ -112,6 +112,9 @@ void TimerIncreaseUIScript::doTrigger(Vec3 pos, float nrValue, bool incrementMul
         TimerIncreaseUIScriptInstance = next;
 
     node().setActive(true);
+    // In flight from now on, even before its own first step: the clock must not run out on
+    // the hero in the frame between.
+    if (root) root->timerIncreaseInProgress = true;
 }
 
 // --- Each frame: rise, fade, and deliver --------------------------------------------------------------------
