@@ -683,7 +683,7 @@ const FieldTable& Label::fields() {
     static const FieldTable table = {
         HT_FIELD(Label, text),     HT_FIELD(Label, color),       HT_FIELD(Label, fontSize),
         HT_FIELD(Label, alignment), HT_FIELD(Label, richText),   HT_FIELD(Label, lineSpacing),
-        HT_FIELD(Label, raycastTarget),
+        HT_FIELD(Label, raycastTarget), HT_FIELD(Label, shadowColor), HT_FIELD(Label, shadowOffset),
     };
     return table;
 }

@@ -196,6 +196,10 @@ public:
     bool richText = true;
     /// Line height as a multiple of the font size.
     float lineSpacing = 1;
+    /// A copy of the text drawn behind it in this colour (alpha 0: none), shadowOffset pixels
+    /// away, so light text reads over a light background. It fades with the text.
+    Rgba shadowColor = Rgba::clear();
+    Vec2 shadowOffset{2, -2};
     /// Takes part in choosing what a touch hits (off: text rarely should swallow a touch).
     bool raycastTarget = false;
 

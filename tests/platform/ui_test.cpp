@@ -400,7 +400,7 @@ TEST(InterfaceComponents, AreRegisteredWithTheirFields) {
         const char* type;
         size_t fieldCount;
     } expected[] = {{"RectTransform", 5}, {"Canvas", 1}, {"CanvasGroup", 3},
-                    {"Image", 7},         {"Label", 7},  {"Button", 2}};
+                    {"Image", 7},         {"Label", 9},  {"Button", 2}};
     for (const Expected& e : expected) {
         auto component = registry.make(e.type);
         ASSERT_NE(component, nullptr) << e.type;
