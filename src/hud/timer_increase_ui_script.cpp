@@ -74,26 +74,37 @@ void TimerIncreaseUIScript::doTrigger(Vec3 pos, float nrValue, bool incrementMul
     const bool isLoss = nrValue < 0 || (nrValue == 0 && !regularMode);
     justMoveUpwards = isLoss || regularMode;
 
-    std::string text;
+    // Written into the label's own text, which keeps its room from one use to the next: a
+    // pop-up in a fight allocates nothing once each has been used.
+    Label* label = theText.get();
+    std::string scratch;
+    std::string& text = label ? label->text : scratch;
+    text.clear();
     int fontSize = 50;
     if (isLoss) {
-        text = "-<size=90>" + ShortestNumberText(std::fabs(nrValue)) + "</size>";
+        text += "-<size=90>";
+        text += ShortestNumberText(std::fabs(nrValue));
+        text += "</size>";
         if (root && root->timerActivated) RootScript::timer = std::fmax(0.0f, RootScript::timer + nrValue);
         BoopClock(-1);
     } else if (!regularMode) {
-        text = "+<size=90>" + ShortestNumberText(nrValue) + "</size>";
+        text += "+<size=90>";
+        text += ShortestNumberText(nrValue);
+        text += "</size>";
     } else {
         fontSize = 35;
-        text = ShortestNumberText(nrValue);
+        text += ShortestNumberText(nrValue);
         if (incrementMultiplier) {
             float multiplier = root ? root->multiplier : 0;
             float size = RoundHalfToEven(45 + mathf::clamp01(multiplier / 20) * 25);
-            text += "\n<color=#F1C51A><size=" + ShortestNumberText(size) + ">x" + ShortestNumberText(multiplier) +
-                    "</size></color>";
+            text += "\n<color=#F1C51A><size=";
+            text += ShortestNumberText(size);
+            text += ">x";
+            text += ShortestNumberText(multiplier);
+            text += "</size></color>";
         }
     }
-    if (Label* label = theText.get()) {
-        label->text = text;
+    if (label) {
         label->fontSize = fontSize;
         label->color = BaseColor();
         label->color.a = 0;
