@@ -1,5 +1,5 @@
 #pragma once
-// The ammunition display: the special weapon's icon and one small bar per round left, in two
+// The ammunition display: the icon of the weapon in hand and one small bar per round left, in two
 // rows filling the holder's width; a spent round's bar turns black.
 
 #include <string>
