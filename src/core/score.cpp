@@ -77,6 +77,13 @@ void RootScript::EndScoreMultiplier() {
     }
     if (Image* circle = multiplierTimerCircle.get()) SetUniformScale(circle->node(), 0);
     if (AudioSource* tick = scoreMultiplierSound.get()) tick->stop();
+
+    // The shown chain ends here too (the banked score pops), so a chain that starts before
+    // the next display step shows its own start.
+    if (multiplierTimerDoOnce) {
+        if (Label* label = scoreText.get()) label->node().setLocalScale({1, 1.7f, 1});
+        multiplierTimerDoOnce = false;
+    }
 }
 
 void RootScript::UpdateScoreDisplay() {
@@ -113,15 +120,13 @@ void RootScript::UpdateScoreDisplay() {
             SetUniformScale(*display, Dampen::Damp(target, display->localScale().x, 0.3f));
         }
     } else {
-        if (multiplierTimerDoOnce) {
+        if (multiplierTimerDoOnce) {  // the chain ran out: bank it
             if (multiplier > 1)
                 if (AudioSource* get = multiplierGetSound.get()) {
                     get->volume = mathf::clamp01(multiplier / 10) * 0.6f + 0.4f;
                     get->play();
                 }
             EndScoreMultiplier();
-            if (Label* label = scoreText.get()) label->node().setLocalScale({1, 1.7f, 1});
-            multiplierTimerDoOnce = false;
         }
         if (display && display->localScale().x > 0.82f)
             SetUniformScale(*display, Dampen::Damp(0.8f, display->localScale().x, 0.3f));

@@ -135,6 +135,21 @@ TEST_F(ScoreTest, BeingHurtBanksTheChainAtOnce) {
     EXPECT_EQ(root().score, 400);
 }
 
+TEST_F(ScoreTest, AChainStartedRightAfterAHurtShowsItsStart) {
+    kill(100);
+    run(1);
+    root().EndScoreMultiplier();  // the hero is hurt ...
+    kill(100);                    // ... and a kill lands in the same frame
+    EXPECT_GT(root().scoreText->node().localScale().y, 1.6f) << "the banked score pops";
+    run(1);
+    EXPECT_TRUE(root().scoreMultiplierSound->isPlaying()) << "the new chain ticks";
+    EXPECT_EQ(root().multiplierText->color, Rgba::white());
+    EXPECT_EQ(root().tempScoreText->color, Rgba::white());
+    EXPECT_EQ(root().score, 100);
+    runUntilBanked();
+    EXPECT_EQ(root().score, 200);
+}
+
 TEST_F(ScoreTest, NoFlashOnceTheLevelIsCompleteOrTheHeroIsDead) {
     kill(100);
     kill(100);
