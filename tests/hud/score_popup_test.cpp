@@ -126,6 +126,9 @@ TEST_F(PopUpTest, ZeroPointsShowAsPointsNotAsALoss) {
     root().GiveScore(0.3f, false, {});
     EXPECT_EQ(pooled(0).theText->text, "0");
     EXPECT_EQ(pooled(0).theText->fontSize, 35);
+    root().GiveScore(2.5f, false, {3, 4, 0});
+    EXPECT_EQ(pooled(1).theText->text, "2") << "the pop-up shows the points as the pot rounds them";
+    EXPECT_EQ(pooled(1).worldFollowPos, (Vec3{3, 4, 0}));
 }
 
 TEST_F(PopUpTest, AGainCountsOnlyWhenItReachesTheClock) {
