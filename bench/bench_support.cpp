@@ -170,6 +170,15 @@ void ScriptedPlayer::frame(long frameIndex) {
     }
 }
 
+void ScriptedPlayer::play() {
+    frame(next_++);
+    engine_.step(1.0f / 60);
+}
+
+void ScriptedPlayer::warmUp() {
+    while (next_ < 60 + kRoundFrames) play();
+}
+
 // --- Content -------------------------------------------------------------------------------------
 
 std::string testScene(const char* name) { return std::string(HT_TEST_DIR) + "/scenes/" + name; }

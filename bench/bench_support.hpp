@@ -61,6 +61,23 @@ private:
     long long all_, thread_;
 };
 
+/// Runs `one` once per benchmark iteration, timing each run and counting the allocations per
+/// run into the counter `allocationCounter`.
+template <class F>
+void timeEach(benchmark::State& state, const char* allocationCounter, F&& one, bool milliseconds = false) {
+    FrameSamples samples;
+    long long runs = 0;
+    AllocationWindow allocations;
+    for (auto _ : state) {
+        auto start = FrameSamples::Clock::now();
+        one();
+        samples.add(start);
+        ++runs;
+    }
+    allocations.report(state, allocationCounter, runs);
+    samples.report(state, milliseconds);
+}
+
 /// A player's hands in a level, one frame at a time: a touch-down, a held drag whose arc
 /// grows and shrinks (so that aim dots appear and vanish), the release and the flight; then
 /// taps on the targets, which the hero shoots; alternately to the right and to the left.
@@ -71,6 +88,10 @@ public:
     static constexpr int kRoundFrames = 240;
     explicit ScriptedPlayer(Engine& engine);
     void frame(long frameIndex);
+    /// The next frame: the player's touches, then the engine's step of 1/60 s.
+    void play();
+    /// Plays frames until the level has started and one round has been played.
+    void warmUp();
 
 private:
     void touch(int phase, float x, float y);
@@ -78,6 +99,7 @@ private:
     Engine& engine_;
     std::vector<SceneNode*> targets_;
     float lastX_ = 0, lastY_ = 0;
+    long next_ = 0;
 };
 
 /// The benchmark content folder's test scenes.

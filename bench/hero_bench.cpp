@@ -23,18 +23,11 @@ void HeroAimingFrame(benchmark::State& state) {
     };
     hold(TouchPhase::Began, {0.5f, 0.5f});
     for (int i = 0; i < 10; ++i) hold(TouchPhase::Moved, {0.58f, 0.62f});
-    FrameSamples samples;
     long long frames = 0;
-    AllocationWindow allocations;
-    for (auto _ : state) {
-        auto start = FrameSamples::Clock::now();
+    timeEach(state, "allocs_per_frame", [&] {
         // Alternate two finger positions so that the arc is recomputed, not repeated.
-        hold(TouchPhase::Moved, frames % 2 ? Vec2{0.58f, 0.62f} : Vec2{0.6f, 0.6f});
-        samples.add(start);
-        ++frames;
-    }
-    allocations.report(state, "allocs_per_frame", frames);
-    samples.report(state);
+        hold(TouchPhase::Moved, frames++ % 2 ? Vec2{0.58f, 0.62f} : Vec2{0.6f, 0.6f});
+    });
 }
 BENCHMARK(HeroAimingFrame)->Unit(benchmark::kMicrosecond);
 
@@ -42,26 +35,9 @@ void HeroFrameSequence(benchmark::State& state) {
     resetGameState();
     Engine engine;
     engine.loadSceneFileNow(testScene("hero.json"));
-    for (int i = 0; i < 60; ++i) engine.step(1.0f / 60);
     ScriptedPlayer player(engine);
-    // One round first: every pool and buffer the round touches has been used once.
-    long frame = 0;
-    for (; frame < ScriptedPlayer::kRoundFrames; ++frame) {
-        player.frame(frame);
-        engine.step(1.0f / 60);
-    }
-    FrameSamples samples;
-    long long frames = 0;
-    AllocationWindow allocations;
-    for (auto _ : state) {
-        auto start = FrameSamples::Clock::now();
-        player.frame(frame++);
-        engine.step(1.0f / 60);
-        samples.add(start);
-        ++frames;
-    }
-    allocations.report(state, "allocs_per_frame", frames);
-    samples.report(state);
+    player.warmUp();  // every pool and buffer a round touches has been used once
+    timeEach(state, "allocs_per_frame", [&] { player.play(); });
 }
 BENCHMARK(HeroFrameSequence)->Unit(benchmark::kMicrosecond);
 
@@ -95,24 +71,16 @@ void ShotsBetweenFrames(benchmark::State& state) {
         root.FireBullet({0, y, 0}, {k % 2 ? 6.0f : -6.0f, y, 0}, 1, k % 2 == 0, false);
         for (int i = 0; i < 3; ++i) engine.step(1.0f / 60);
     };
-    for (long long k = 0; k < 40; ++k) shotAndFrames(k);  // the whole pool used once
-    FrameSamples samples;
     long long shots = 0;
-    AllocationWindow allocations;
-    for (auto _ : state) {
-        auto start = FrameSamples::Clock::now();
-        shotAndFrames(shots++);
-        samples.add(start);
-    }
-    allocations.report(state, "allocs_per_shot", shots);
-    samples.report(state);
+    for (; shots < 40; ++shots) shotAndFrames(shots);  // the whole pool used once
+    timeEach(state, "allocs_per_shot", [&] { shotAndFrames(shots++); });
 }
 BENCHMARK(ShotsBetweenFrames)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------------------------------------
 // FightFrame: a frame of a gunfight (enemies engaged, counting down and shooting back, time at
 // a fifth) goes here once the enemies fight; it should follow HeroFrameSequence: warm up one
-// round, then time single frames and count allocations per frame.
+// round, then timeEach frame.
 // ---------------------------------------------------------------------------------------------
 
 }  // namespace

@@ -24,8 +24,6 @@ extern char** environ;
 namespace ht::bench {
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-
 void PlayMinute(benchmark::State& state) {
     constexpr long kMinute = 3600;
     for (auto _ : state) {
@@ -34,19 +32,13 @@ void PlayMinute(benchmark::State& state) {
         Engine engine;
         engine.loadSceneNow(1);
         ScriptedPlayer player(engine);
-        // The level starts (black frames, fade, pools made) and one round is played through.
-        long frame = 0;
-        for (; frame < 60 + ScriptedPlayer::kRoundFrames; ++frame) {
-            player.frame(frame);
-            engine.step(kFrame);
-        }
+        player.warmUp();  // the level starts (black frames, fade, pools made), one round played
         FrameSamples samples(kMinute);
         AllocationWindow allocations;
         state.ResumeTiming();
-        for (long i = 0; i < kMinute; ++i, ++frame) {
+        for (long i = 0; i < kMinute; ++i) {
             auto start = FrameSamples::Clock::now();
-            player.frame(frame);
-            engine.step(kFrame);
+            player.play();
             samples.add(start);
         }
         state.PauseTiming();
@@ -62,17 +54,7 @@ void LevelLoad(benchmark::State& state) {
     resetGameState();
     Engine engine;
     int level = heaviestLevel(engine);
-    FrameSamples samples;
-    long long loads = 0;
-    AllocationWindow allocations;
-    for (auto _ : state) {
-        auto start = FrameSamples::Clock::now();
-        engine.loadSceneNow(level);
-        samples.add(start);
-        ++loads;
-    }
-    allocations.report(state, "allocs_per_load", loads);
-    samples.report(state, true);
+    timeEach(state, "allocs_per_load", [&] { engine.loadSceneNow(level); }, true);
     state.SetLabel(engine.buildScenePath(level));
 }
 BENCHMARK(LevelLoad)->Unit(benchmark::kMillisecond);
@@ -122,23 +104,8 @@ void ScaledSceneFrame(benchmark::State& state) {
     engine.loadSceneFileNow(path);
     std::remove(path.c_str());
     ScriptedPlayer player(engine);
-    long frame = 0;
-    for (; frame < 60 + ScriptedPlayer::kRoundFrames; ++frame) {
-        player.frame(frame);
-        engine.step(kFrame);
-    }
-    FrameSamples samples;
-    long long frames = 0;
-    AllocationWindow allocations;
-    for (auto _ : state) {
-        auto start = FrameSamples::Clock::now();
-        player.frame(frame++);
-        engine.step(kFrame);
-        samples.add(start);
-        ++frames;
-    }
-    allocations.report(state, "allocs_per_frame", frames);
-    samples.report(state);
+    player.warmUp();
+    timeEach(state, "allocs_per_frame", [&] { player.play(); });
 }
 BENCHMARK(ScaledSceneFrame)->Unit(benchmark::kMicrosecond);
 
@@ -146,14 +113,8 @@ void ScaledSceneLoad(benchmark::State& state) {
     resetGameState();
     Engine engine;
     std::string path = writeScaledScene(engine, heaviestLevel(engine), kStretches);
-    FrameSamples samples;
-    for (auto _ : state) {
-        auto start = FrameSamples::Clock::now();
-        engine.loadSceneFileNow(path);
-        samples.add(start);
-    }
+    timeEach(state, "allocs_per_load", [&] { engine.loadSceneFileNow(path); }, true);
     std::remove(path.c_str());
-    samples.report(state, true);
 }
 BENCHMARK(ScaledSceneLoad)->Unit(benchmark::kMillisecond);
 

@@ -12,17 +12,7 @@ void RigHeadlessFrame(benchmark::State& state) {
     Engine engine;
     engine.loadSceneFileNow(testScene("rig.json"));
     for (int i = 0; i < 200; ++i) engine.step(1.0f / 60);  // past the fade-in: steady state
-    FrameSamples samples;
-    long long frames = 0;
-    AllocationWindow allocations;
-    for (auto _ : state) {
-        auto start = FrameSamples::Clock::now();
-        engine.step(1.0f / 60);
-        samples.add(start);
-        ++frames;
-    }
-    allocations.report(state, "allocs_per_frame", frames);
-    samples.report(state);
+    timeEach(state, "allocs_per_frame", [&] { engine.step(1.0f / 60); });
 }
 BENCHMARK(RigHeadlessFrame)->Unit(benchmark::kMicrosecond);
 
