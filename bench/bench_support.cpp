@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "core/game_components.hpp"
 #include "core/root_script.hpp"
@@ -22,14 +23,23 @@
 namespace {
 std::atomic<long long> gAllocations{0};
 thread_local long long tThreadAllocations = 0;
-// With HT_BENCH_TRAP_ALLOCATIONS set, the first allocation the benchmarking thread makes inside
-// an allocation window stops the program, so that a debugger shows where it came from.
+// With HT_BENCH_TRAP_ALLOCATIONS set, an allocation the benchmarking thread makes inside an
+// allocation window calls htAllocationInWindow, which stops the program (or, with the value
+// "break", only gives a debugger's breakpoint a place to stop), to show where it came from.
 thread_local bool tTrapping = false;
+bool gTrapStops = true;
+}  // namespace
 
+extern "C" __attribute__((noinline)) void htAllocationInWindow() {
+    if (gTrapStops) __builtin_trap();
+    asm volatile("");
+}
+
+namespace {
 inline void counted() {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     ++tThreadAllocations;
-    if (tTrapping) __builtin_trap();
+    if (tTrapping) htAllocationInWindow();
 }
 }  // namespace
 
@@ -116,7 +126,9 @@ void FrameSamples::report(benchmark::State& state, bool milliseconds) const {
 }
 
 AllocationWindow::AllocationWindow() : all_(allocationCount()), thread_(threadAllocationCount()) {
-    tTrapping = std::getenv("HT_BENCH_TRAP_ALLOCATIONS") != nullptr;
+    const char* trap = std::getenv("HT_BENCH_TRAP_ALLOCATIONS");
+    tTrapping = trap != nullptr;
+    gTrapStops = trap == nullptr || std::string_view(trap) != "break";
 }
 
 void AllocationWindow::report(benchmark::State& state, const char* name, long long units) const {

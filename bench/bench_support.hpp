@@ -54,7 +54,7 @@ public:
     AllocationWindow();
     /// Closes the window and sets the counter `name` (this thread) and `name`_all (every thread) per unit.
     void report(benchmark::State& state, const char* name, long long units) const;
-    /// This thread's allocations since the window opened (call after report).
+    /// This thread's allocations since the window opened.
     double total() const { return static_cast<double>(threadAllocationCount() - thread_); }
 
 private:

@@ -42,8 +42,9 @@ void PlayMinute(benchmark::State& state) {
             samples.add(start);
         }
         state.PauseTiming();
+        double minute = allocations.total();
         allocations.report(state, "allocs_per_frame", kMinute);
-        state.counters["allocs_minute"] = allocations.total();
+        state.counters["allocs_minute"] = minute;
         samples.report(state);
         state.ResumeTiming();
     }

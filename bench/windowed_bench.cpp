@@ -2,8 +2,8 @@
 // 1280x720 on Mesa's software renderer, each frame waited for with glFinish so that the time
 // is the whole frame's. The rig scene, and the placeholder level played by the scripted player
 // with the renderer on one and on two threads (LP_NUM_THREADS). Prints the median, the 99th
-// percentile and the worst of 600 frames after 60 warm-up frames, the frames per second at the
-// median, allocations per frame, and the time from opening the window to the first frame.
+// percentile and the worst of 600 frames after a round of play (the level) and 60 drawn frames, the frames per second at the
+// median, allocations per frame (all of it, and events and step alone), and the time from opening the window to the first frame.
 // Run: build/ht_bench --benchmark_filter=Windowed
 #include <algorithm>
 #include <cstdio>
@@ -40,12 +40,13 @@ void windowedFrames(benchmark::State& state, const char* label, int renderThread
         if (level) engine.loadSceneNow(1);
         else engine.loadSceneFileNow(testScene("rig.json"));
         ScriptedPlayer player(engine);
-        long frameIndex = 0;
+        long long stepAllocations = 0;  // events and the engine's step, without the drawing
         auto frame = [&] {
+            long long before = threadAllocationCount();
             desktop.pollEvents(engine);
-            if (level) player.frame(frameIndex);
-            ++frameIndex;
-            engine.step(1.0f / 60);
+            if (level) player.play();
+            else engine.step(1.0f / 60);
+            stepAllocations += threadAllocationCount() - before;
             desktop.draw(engine);
             desktop.present();
             desktop.finish();
@@ -53,8 +54,10 @@ void windowedFrames(benchmark::State& state, const char* label, int renderThread
         frame();
         FrameSamples first(1);
         first.add(opening);
+        if (level) player.warmUp();  // a round played without drawing, then drawn frames
         for (int i = 1; i < kWarmUp; ++i) frame();
         FrameSamples samples(kFrames);
+        stepAllocations = 0;
         AllocationWindow allocations;
         for (int i = 0; i < kFrames; ++i) {
             auto start = FrameSamples::Clock::now();
@@ -62,6 +65,7 @@ void windowedFrames(benchmark::State& state, const char* label, int renderThread
             samples.add(start);
         }
         allocations.report(state, "allocs_per_frame", kFrames);
+        state.counters["step_allocs_per_frame"] = static_cast<double>(stepAllocations) / kFrames;
         samples.report(state, true);
         double median = samples.percentile(50) / 1000, p99 = samples.percentile(99) / 1000;
         double worst = samples.percentile(100) / 1000, firstMs = first.percentile(50) / 1000;
