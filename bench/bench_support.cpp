@@ -152,7 +152,8 @@ void ScriptedPlayer::touch(int phase, float x, float y) {
 }
 
 void ScriptedPlayer::tapAt(const SceneNode* target, int phase) {
-    const Camera* camera = Camera::main();
+    const SceneNode* cameraNode = engine_.find("Main Camera");
+    const Camera* camera = cameraNode ? cameraNode->getComponent<Camera>() : Camera::main();
     if (!target || !camera) return;
     Vec3 p = camera->worldToScreenPoint(target->position());
     touch(phase, p.x, p.y);
