@@ -183,14 +183,11 @@ void Engine::componentBecameInactive(Component& c) {
     c.onDisable();
 }
 
-void Engine::awaken(SceneNode& root) {
-    std::vector<SceneNode*> nodes{&root};
-    root.collectDescendants(nodes);
-    for (SceneNode* n : nodes) {
-        if (n->destroyRequested() || !n->activeInHierarchy()) continue;
-        // Index loop: a component's onCreate may add components to its own node.
-        for (size_t i = 0; i < n->components_.size(); ++i) componentBecameActive(*n->components_[i]);
-    }
+void Engine::awaken(SceneNode& node) {
+    if (node.destroyRequested() || !node.activeInHierarchy()) return;
+    // Index loops: a component's onCreate may add components to its own node, or children.
+    for (size_t i = 0; i < node.components_.size(); ++i) componentBecameActive(*node.components_[i]);
+    for (size_t i = 0; i < node.children_.size(); ++i) awaken(*node.children_[i]);
 }
 
 // --- Destruction ---------------------------------------------------------------------------------

@@ -235,14 +235,13 @@ void SceneNode::activationChanged(bool wasActive) {
     bool isActive = activeInHierarchy();
     if (wasActive == isActive || !scene_ || !scene_->live()) return;
     Engine& engine = scene_->engine();
-    if (isActive) {
-        engine.awaken(*this);
-    } else {
-        std::vector<SceneNode*> nodes{this};
-        collectDescendants(nodes);
-        for (SceneNode* n : nodes)
-            for (auto& c : n->components_) engine.componentBecameInactive(*c);
-    }
+    if (isActive) engine.awaken(*this);
+    else deactivateTree(engine);
+}
+
+void SceneNode::deactivateTree(Engine& engine) {
+    for (size_t i = 0; i < components_.size(); ++i) engine.componentBecameInactive(*components_[i]);
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->deactivateTree(engine);
 }
 
 // --- Components ---------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 namespace ht {
 
 class Scene;
+class Engine;
 
 class SceneNode : public Object {
 public:
@@ -148,6 +149,8 @@ private:
     void attachTo(Scene* scene);
     void transformChanged();
     void activationChanged(bool wasActive);
+    /// Disables the components of this subtree (onDisable where they were live).
+    void deactivateTree(Engine& engine);
     std::unique_ptr<SceneNode> releaseChild(SceneNode* child);
     void removeDestroyedComponents();
 

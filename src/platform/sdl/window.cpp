@@ -27,6 +27,9 @@ int swapIntervalFor(int refreshHz) {
     return std::max(1, static_cast<int>(std::lround(refreshHz / 60.0)));
 }
 
+/// Longest wait for the previous frame at a swap (a lost device must not hang the game).
+constexpr GLuint64 kFenceTimeoutNs = 1'000'000'000;
+
 }  // namespace
 
 Window::~Window() { close(); }
@@ -97,6 +100,8 @@ bool Window::open(const WindowConfig& config, std::string& error) {
 }
 
 void Window::close() {
+    if (frameFence_ && context_) glDeleteSync(static_cast<GLsync>(frameFence_));
+    frameFence_ = nullptr;
     if (context_) SDL_GL_DeleteContext(context_);
     context_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
@@ -126,7 +131,16 @@ void Window::toggleFullscreen() {
 }
 
 void Window::swap() {
-    if (window_) SDL_GL_SwapWindow(window_);
+    if (!window_) return;
+    SDL_GL_SwapWindow(window_);
+    // At most one frame in flight: some drivers (the offscreen one among them) never wait at
+    // a swap, and frames queued without end hold their memory and lag behind the game.
+    if (frameFence_) {
+        GLsync previous = static_cast<GLsync>(frameFence_);
+        glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeoutNs);
+        glDeleteSync(previous);
+    }
+    frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 }  // namespace ht::gl

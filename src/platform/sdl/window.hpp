@@ -44,11 +44,14 @@ public:
     /// Between windowed and desktop fullscreen.
     void toggleFullscreen();
     bool fullscreen() const;
+    /// Shows the back buffer, then waits until the frame before it is drawn, so that at most
+    /// one frame is queued.
     void swap();
 
 private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    void* frameFence_ = nullptr;  // GLsync of the last frame swapped
     bool gles_ = false;
     bool vsync_ = false;
     bool videoStarted_ = false;
