@@ -6,9 +6,11 @@
 #include "core/root_script.hpp"
 #include "core/tap_script.hpp"
 #include "enemies/enemy_script.hpp"
+#include "frontend/cloud_load_script.hpp"
 #include "frontend/credits_script.hpp"
 #include "frontend/music_handler_script.hpp"
 #include "frontend/world_scene_script.hpp"
+#include "hud/achievement_toast.hpp"
 #include "hud/pause_menu_script.hpp"
 #include "hud/speechbubble.hpp"
 #include "level/practice_target_script.hpp"
@@ -33,6 +35,8 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<CreditsScript>();
     registry.add<Speechbubble>();
     registry.add<WorldSceneScript>();
+    registry.add<CloudLoadScript>();
+    registry.add<AchievementToast>();
     PauseMenuScript::RegisterOperations();
     WorldSceneScript::RegisterOperations();
 }

@@ -89,6 +89,7 @@ void Engine::step(float unscaledSeconds) {
     inFrame_ = true;
     time_.beginFrame(unscaledSeconds);
     mergePendingComponents();
+    cloudStore_->deliverQueuedLoadNotification();  // the store's load result, on the main thread
 
     if (hasFocusEvent_ || hasSuspendEvent_) {
         bool focus = hasFocusEvent_, suspend = hasSuspendEvent_;
