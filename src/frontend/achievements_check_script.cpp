@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontend/saved_progress.hpp"
 #include "platform/engine.hpp"
 #include "platform/storage.hpp"
 
@@ -72,23 +73,16 @@ void AchievementsCheckScript::DoNoDeathCheck(int buildIndex, bool haventDiedSinc
 }
 
 void AchievementsCheckScript::DoBadgeChecks(bool useHealthPoints) {
-    SyncedInt levelReached("levelReached", SyncPolicy::Highest, 0);
-    SyncedInt levelReachedVidevOdiv("levelReachedVidevOdiv", SyncPolicy::Highest, 0);
-    SyncedBool finishedGame("finishedGame", SyncPolicy::Highest, false);
-    SyncedBool finishedGameVidevOdiv("finishedGameVidevOdiv", SyncPolicy::Highest, false);
-    DoLevelCheck(levelReached.value(), true, finishedGame.value());
-    DoLevelCheck(levelReachedVidevOdiv.value(), false, finishedGameVidevOdiv.value());
+    DoLevelCheck(saved::LevelReached().value(), true, saved::FinishedGame().value());
+    DoLevelCheck(saved::LevelReachedVidevOdiv().value(), false, saved::FinishedGameVidevOdiv().value());
     if (useHealthPoints) DoAllStarsCheck(std::max(1, Engine::current().sceneCountInBuild() - 1));
 }
 
 void AchievementsCheckScript::DoAllStarsCheck(int levelCount) {
-    SyncedInt levelReached("levelReached", SyncPolicy::Highest, 0);
     // Level n is available when n <= levelReached - 1: the last one needs levelCount.
-    if (levelReached.value() < levelCount) return;
-    for (int level = 1; level < levelCount; ++level) {
-        if (IsStoryLevel(level)) continue;
-        if (SyncedInt("lvlRating" + std::to_string(level), SyncPolicy::Highest, 0).value() < 3) return;
-    }
+    if (saved::LevelReached().value() < levelCount) return;
+    for (int level = 1; level < levelCount; ++level)
+        if (!IsStoryLevel(level) && saved::LvlRating(level).value() < 3) return;
     Unlock("AllStars");
 }
 

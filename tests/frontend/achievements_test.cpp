@@ -7,6 +7,7 @@
 
 #include "frontend/achievements_check_script.hpp"
 #include "frontend/cloud_load_script.hpp"
+#include "frontend/saved_progress.hpp"
 #include "frontend/world_scene_script.hpp"
 #include "hud/achievement_toast.hpp"
 #include "platform/file_storage.hpp"
@@ -176,6 +177,46 @@ TEST_F(AchievementTest, AFirstRunHasTheDefaultSettingsAndOnlyLevelZero) {
     FilePreferences written(dir, engine->log());
     EXPECT_EQ(written.getInt("gameMode", -1), 0) << "the map writes the mode it starts in, at once";
     EXPECT_TRUE(engine->log().lines().empty());
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST_F(AchievementTest, EveryKeptValueHasItsKeyPolicyAndDefault) {
+    struct HandleCase {
+        SyncedInt handle;
+        const char* key;
+        SyncPolicy policy;
+    };
+    const HandleCase cases[] = {
+        {saved::LevelReached(), "levelReached", SyncPolicy::Highest},
+        {saved::LevelReachedVidevOdiv(), "levelReachedVidevOdiv", SyncPolicy::Highest},
+        {saved::LastLvlPlayed(), "lastLvlPlayed", SyncPolicy::Latest},
+        {saved::LvlRating(12), "lvlRating12", SyncPolicy::Highest},
+        {saved::TopScoreLvl(0), "topScoreLvl0", SyncPolicy::Highest},
+    };
+    for (const HandleCase& c : cases) {
+        EXPECT_EQ(c.handle.key(), c.key);
+        EXPECT_EQ(c.handle.policy(), c.policy) << c.key;
+        SyncedInt handle = c.handle;
+        handle.setValue(5);
+        handle.setValue(2);
+        EXPECT_EQ(handle.value(), c.policy == SyncPolicy::Latest ? 2 : 5) << c.key;
+    }
+    saved::FinishedGame().setValue(true);
+    saved::FinishedGame().setValue(false);
+    EXPECT_TRUE(saved::FinishedGame().value()) << "true over false";
+    EXPECT_FALSE(saved::FinishedGameVidevOdiv().value());
+
+    const saved::PreferenceKey prefs[] = {saved::kBloodEnabled, saved::kSfxVol, saved::kMusicVol, saved::kGameMode,
+                                          saved::kInvertDrag};
+    const int defaults[] = {1, 3, 3, 0, 1};
+    for (size_t i = 0; i < std::size(prefs); ++i) EXPECT_EQ(saved::ReadPreference(prefs[i]), defaults[i]) << prefs[i].key;
+    engine->preferences().setInt("sfxVol", 7);
+    EXPECT_EQ(saved::ReadPreference(saved::kSfxVol), 7) << "a value out of its range is used unchanged";
 }
 
 }  // namespace
