@@ -1,5 +1,8 @@
 // Setting up a run of the game, the same for the headless and the windowed backend.
 #include "app/run.hpp"
+
+#include <filesystem>
+
 #include "core/game_components.hpp"
 #include "core/root_script.hpp"
 #include "hud/achievement_toast.hpp"
@@ -64,7 +67,12 @@ void installStorage(Engine& engine, const std::string& dataDir, const std::optio
     }
     auto device = std::make_shared<StorageFolder>(dir, log);
     auto prefs = std::make_unique<FilePreferences>(device);
-    if (syncDirOption) prefs->setText("syncDir", *syncDirOption);
+    if (syncDirOption) {
+        // Remembered as an absolute path: later runs may start from another folder.
+        std::error_code error;
+        std::filesystem::path chosen = syncDirOption->empty() ? std::filesystem::path() : std::filesystem::absolute(*syncDirOption, error);
+        prefs->setText("syncDir", error ? *syncDirOption : chosen.lexically_normal().string());
+    }
     std::string syncDir = prefs->getText("syncDir", "");
     std::shared_ptr<StorageFolder> cloud;
     if (!syncDir.empty() && sameDirectory(syncDir, dir))

@@ -56,6 +56,12 @@ TEST(StorageRun, ADamagedSaveFileIsSetAsideAndTheGameStarts) {
     }
 }
 
+TEST(StorageRun, HelpNamesTheSyncFolder) {
+    std::string out = ::testing::TempDir() + "help_" + std::to_string(getpid()) + ".txt";
+    ASSERT_EQ(std::system((std::string(HT_HANGTIME_EXE) + " --help > " + out).c_str()), 0);
+    EXPECT_NE(readBytes(out).find("--sync-dir DIR"), std::string::npos);
+}
+
 TEST(StorageRun, TwoComputersShareProgressThroughTheSyncFolder) {
     std::string root = ::testing::TempDir() + "sync_run_" + std::to_string(getpid());
     ASSERT_EQ(std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "/cloud'").c_str()), 0);
@@ -68,6 +74,7 @@ TEST(StorageRun, TwoComputersShareProgressThroughTheSyncFolder) {
     EXPECT_EQ(desktopProgress["values"]["lastLvlPlayed"], 3) << "the desktop played last";
     EXPECT_EQ(readJson(root + "/cloud/achievements.json")["unlocked"], nlohmann::json::array({"OldTown"}));
 
+    EXPECT_EQ(readJson(root + "/laptop/preferences.json")["texts"]["syncDir"], root + "/cloud");
     // The laptop remembers the folder: without the option it still merges.
     ASSERT_EQ(runGame("--headless --frames 2 --scene 1" + laptop), 0);
     EXPECT_EQ(readJson(root + "/laptop/progress.json")["values"]["lastLvlPlayed"], 1);
