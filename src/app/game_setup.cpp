@@ -5,7 +5,9 @@
 
 #include "core/game_components.hpp"
 #include "core/root_script.hpp"
+#include "enemies/enemy_script.hpp"
 #include "hud/achievement_toast.hpp"
+#include "platform/render.hpp"
 #include "platform/engine.hpp"
 #include "platform/file_storage.hpp"
 #include "platform/scene_file.hpp"
@@ -50,11 +52,30 @@ std::string buildReport(Engine& engine, const Options& options, long framesRun) 
     report.setBool("paused", root && root->paused);
     report.setBool("useHealthPoints", RootScript::useHealthPoints);
     report.setFloat("engineTimeScale", engine.time().timeScale());
+    // The fight: banked score, the running chain, kills so far and enemies engaged this frame.
+    report.setFloat("score", root ? root->score : 0);
+    report.setFloat("chainScore", root ? root->tempScore : 0);
+    report.setFloat("multiplier", root ? root->multiplier : 0);
+    int kills = 0;
+    if (root)
+        for (const Handle<EnemyScript>& enemy : root->enemyList)
+            if (enemy && enemy->dead) ++kills;
+    report.setInt("kills", kills);
+    report.setInt("engagedEnemies", RootScript::engagedEnemies);
     report.setStrings("log", engine.log().lines());
     report.setFields("root", RootScript::classFields(), nullptr);
     report.addTouch("root", "curTouch", RootScript::curTouch);
     report.addLoad("root", "levelAsyncLoad", RootScript::levelAsyncLoad.get());
-    for (const std::string& path : options.watch) report.addWatch(path, engine.find(path));
+    Camera* camera = root ? root->mainCamera.get() : nullptr;
+    for (const std::string& path : options.watch) {
+        SceneNode* node = engine.find(path);
+        report.addWatch(path, node);
+        // Where the main camera shows the node, so that taps on it can be recorded from outside.
+        if (node && camera) {
+            Vec3 v = camera->worldToViewportPoint(node->position());
+            report.addWatchViewport(path, {v.x, v.y});
+        }
+    }
     return report.text();
 }
 

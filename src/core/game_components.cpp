@@ -6,6 +6,7 @@
 #include "core/root_script.hpp"
 #include "core/tap_script.hpp"
 #include "enemies/enemy_script.hpp"
+#include "enemies/enemy_type1_script.hpp"
 #include "frontend/cloud_load_script.hpp"
 #include "frontend/credits_script.hpp"
 #include "frontend/music_handler_script.hpp"
@@ -15,6 +16,7 @@
 #include "hud/speechbubble.hpp"
 #include "level/practice_target_script.hpp"
 #include "level/shuttle_move_script.hpp"
+#include "level/wobble_script.hpp"
 #include "platform/scene_file.hpp"
 #include "player/player_script.hpp"
 
@@ -29,6 +31,8 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<ShuttleMoveScript>();
     registry.add<PracticeTargetScript>();
     registry.add<EnemyScript>();
+    registry.add<EnemyType1Script>();
+    registry.add<WobbleScript>();
     registry.add<CameraScript>();
     registry.add<PauseMenuScript>();
     registry.add<MusicHandlerScript>();

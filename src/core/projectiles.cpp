@@ -28,8 +28,14 @@ void emitFrom(ParticleSystem* emitter, Vec3 pos, int count) {
     emitter->emit(count);
 }
 
+/// Turns a streak, missile or flash, which lie along their right axis, towards dir.
 void pointRightAxis(SceneNode& node, Vec3 dir) {
     if (dir.length() > 0) node.setRight(dir);
+}
+
+/// Turns an emitter, which sprays along its forward axis, towards dir.
+void pointEmitter(ParticleSystem& emitter, Vec3 dir) {
+    if (dir.length() > 0) emitter.node().setForward(dir);
 }
 
 }  // namespace
@@ -107,6 +113,11 @@ void RootScript::FireBullet(Vec3 from, Vec3 to, float /*strength*/, bool friendl
     if (target) {
         bool accepts = friendly ? target->allowHitFromFriendlyBullet : target->allowHitFromUnfriendlyBullet;
         if (accepts) {
+            // A hit after the owner has handled the last ones starts a fresh count.
+            if (!target->bulletHit) {
+                target->nrOfBulletHits = 0;
+                target->hitByExplosion = false;
+            }
             target->incomingBulletDir = to - from;
             target->bulletHit = true;
             target->isBouncedBullet = isBouncedBullet;
@@ -184,6 +195,7 @@ void RootScript::Explode(Vec3 pos) {
         Vec3 aim = target->AimPoint();
         Vec3 nodePos = target->node().position();
         if (Vec2::distance({aim.x, aim.y}, centre) < 3 || Vec2::distance({nodePos.x, nodePos.y}, centre) < 3) {
+            if (!target->bulletHit) target->nrOfBulletHits = 0;
             target->hitByExplosion = true;
             target->incomingBulletDir = (nodePos - pos).normalized();
             target->bulletHit = true;
@@ -204,7 +216,7 @@ void RootScript::FireMuzzleFlash(Vec3 pos, Vec3 dir) {
     if (ParticleSystem* p = particles3.get()) p->emit(1);
     if (ParticleSystem* p = particles4.get()) p->emit(5);
     if (ParticleSystem* p = particles5.get()) {
-        p->node().setRight(Vec3::up());
+        pointEmitter(*p, Vec3::up());
         p->emit(1);
     }
 }
@@ -215,11 +227,11 @@ void RootScript::EmitSpark(Vec3 pos, Vec3 dir, Vec3 surfaceDir) {
     ParticleSystem* off = sparkParticle2.get();
     if (along) {
         along->node().setPosition(pos);
-        pointRightAxis(along->node(), dir);
+        pointEmitter(*along, dir);
     }
     if (off) {
         off->node().setPosition(pos);
-        pointRightAxis(off->node(), surfaceDir);
+        pointEmitter(*off, surfaceDir);
         off->emit(random.range(5, 9));
     }
     if (along) along->emit(random.range(5, 11));

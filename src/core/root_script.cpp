@@ -223,14 +223,6 @@ void RootScript::ChangeLevel() {
     engine.log().info("Do Change Level");
 }
 
-void RootScript::EndScoreMultiplier() {
-    // The chain is banked: its pot times its multiplier goes into the score.
-    if (tempScore > 0) score += tempScore * (multiplier > 1 ? multiplier : 1);
-    tempScore = 0;
-    multiplier = 0;
-    multiplierTimer = 0;
-}
-
 AudioMixer* RootScript::Mixer() const {
     Engine& engine = Engine::current();
     return engine.hasMixer(theAudioMixer) ? &engine.mixer(theAudioMixer) : nullptr;
@@ -490,14 +482,6 @@ void RootScript::RestoreLights() {
     rs.ambientSkyColor = Dampen::Damp(startAmbientSkyColor, rs.ambientSkyColor, 0.3f);
     rs.ambientEquatorColor = Dampen::Damp(startAmbientEquatorColor, rs.ambientEquatorColor, 0.3f);
     rs.ambientGroundColor = Dampen::Damp(startAmbientGroundColor, rs.ambientGroundColor, 0.3f);
-}
-
-void RootScript::UpdateScoreDisplay() {
-    // The score display's animation comes with the score chain; until then the labels
-    // show the banked score and the running pot as they are.
-    if (score == shownScore_) return;
-    shownScore_ = score;
-    if (Label* label = scoreText.get()) label->text = std::to_string(static_cast<long long>(score));
 }
 
 }  // namespace ht

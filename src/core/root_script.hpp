@@ -124,6 +124,8 @@ public:
     float deathFadeValue = 0;
     bool showDeadMenuDoOnce = false;
     Handle<EnemyScript> engagedEnemyLeft, engagedEnemyRight;
+    /// Every enemy of the level, in the order they started.
+    std::vector<Handle<EnemyScript>> enemyList;
     float freezeFrameTimer = 0;
     bool playerHasJumped = false;
     bool skipFrameTimescaleAdjustment = false;
@@ -195,6 +197,11 @@ public:
     void EmitSpark(Vec3 pos, Vec3 dir, Vec3 surfaceDir);
     /// Closes the running score chain (banks the pot; the display follows).
     void EndScoreMultiplier();
+    /// Points for a hit (into the chain's pot) or a kill (increaseMultiplier: the chain's
+    /// multiplier grows by one); pos is where the pop-up shows them.
+    void GiveScore(float amount, bool increaseMultiplier, Vec3 pos);
+    /// A number as the player reads it: digits grouped by the current language.
+    static std::string addCommasToNumber(float nr);
 
     /// True when a viewport position (0..1) may start a touch: not in the 5 % border strip,
     /// except the upper right strip while a speech bubble shows its continue button.

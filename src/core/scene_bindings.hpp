@@ -34,4 +34,10 @@ T* RequireComponent(SceneNode* node, const std::string& what) {
     return c;
 }
 
+/// The node's T, or null for a null node (quietly: the node's absence was logged already).
+template <class T>
+T* componentOf(SceneNode* n) {
+    return n ? n->getComponent<T>() : nullptr;
+}
+
 }  // namespace ht

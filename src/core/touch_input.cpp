@@ -77,7 +77,10 @@ void RootScript::UpdateTouchInput() {
             touchPos = input.mousePosition();
         } else if (forcedSlide) {
             touchPos = {ScreenWidth() * 0.5f, ScreenHeight() * 0.5f};
-            startTouchPos = playerForceSlideDir < 0 ? Vec2(0.45f, 0.5f) : Vec2(0.55f, 0.5f);
+            // The start point lies on the side that makes the drag aim where he faces, whichever
+            // way the player's drag preference turns drags round.
+            float aimSide = invertDrag ? playerForceSlideDir : -playerForceSlideDir;
+            startTouchPos = aimSide < 0 ? Vec2(0.45f, 0.5f) : Vec2(0.55f, 0.5f);
             disableInputFrames = 1;
         } else {
             curTouch = candidate;
@@ -167,10 +170,11 @@ void RootScript::UpdateTouchInput() {
                 // A tap on an interface button is the button's, not a shot.
                 if (Button::claimedTapThisFrame()) interactiveTap = true;
             }
-            isDraging = false;
             SetVirtualJoystickVisible(false);
             touchDoOnce = false;
         }
+        // A forced slide drags without a gesture of its own: the drag ends with the touch all the same.
+        isDraging = false;
         deltaTouchPos = {};
         touchTimer = 0;
     }

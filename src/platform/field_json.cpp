@@ -141,6 +141,24 @@ std::string fieldFromJson(const FieldInfo& f, void* owner, const json& v) {
             at<std::vector<float>>(f, owner) = std::move(list);
             return {};
         }
+        case FieldKind::RgbaList: {
+            const char* expected = "an array of colours (each an array of 3 or 4 numbers, or \"#RRGGBB\")";
+            if (!v.is_array()) return expected;
+            std::vector<Rgba> list;
+            for (const auto& item : v) {
+                Rgba colour;
+                float c[4] = {0, 0, 0, 1};
+                if (item.is_string() && readHexColour(item.get<std::string>(), colour)) {
+                    list.push_back(colour);
+                } else if (readFloats(item, c, 3, 4)) {
+                    list.push_back({c[0], c[1], c[2], c[3]});
+                } else {
+                    return expected;
+                }
+            }
+            at<std::vector<Rgba>>(f, owner) = std::move(list);
+            return {};
+        }
         case FieldKind::NodeRef:
         case FieldKind::ComponentRef:
         case FieldKind::SnapshotRef:
@@ -175,6 +193,12 @@ ordered fieldToJson(const FieldInfo& f, void* owner) {
         case FieldKind::FloatList: {
             ordered list = ordered::array();
             for (float x : at<std::vector<float>>(f, owner)) list.push_back(number(x));
+            return list;
+        }
+        case FieldKind::RgbaList: {
+            ordered list = ordered::array();
+            for (const Rgba& c : at<std::vector<Rgba>>(f, owner))
+                list.push_back(ordered::array({number(c.r), number(c.g), number(c.b), number(c.a)}));
             return list;
         }
         case FieldKind::NodeRef: {

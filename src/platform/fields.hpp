@@ -37,6 +37,7 @@ enum class FieldKind {
     SnapshotRef,   // ResourceRef naming an audio mixer snapshot
     StringList,
     FloatList,
+    RgbaList,
 };
 
 struct FieldInfo {
@@ -83,6 +84,7 @@ constexpr FieldKind kindOf() {
     else if constexpr (std::is_same_v<T, ResourceRef>) return FieldKind::SnapshotRef;
     else if constexpr (std::is_same_v<T, std::vector<std::string>>) return FieldKind::StringList;
     else if constexpr (std::is_same_v<T, std::vector<float>>) return FieldKind::FloatList;
+    else if constexpr (std::is_same_v<T, std::vector<Rgba>>) return FieldKind::RgbaList;
     else static_assert(sizeof(T) == 0, "field type not supported in field tables");
 }
 

@@ -90,6 +90,11 @@ void StateReport::addWatch(const std::string& path, SceneNode* node) {
     watch[path] = std::move(entry);
 }
 
+void StateReport::addWatchViewport(const std::string& path, Vec2 viewport) {
+    ordered& entry = impl_->root["watch"][path];
+    entry["viewport"] = ordered::array({number(viewport.x), number(viewport.y)});
+}
+
 std::string StateReport::text() const { return impl_->root.dump(2) + "\n"; }
 
 }  // namespace ht

@@ -33,6 +33,8 @@ public:
     /// Under "watch": the node's world position, active flag and every field of its components
     /// (node nullptr: reported as not found).
     void addWatch(const std::string& path, SceneNode* node);
+    /// Adds "viewport" [x, y] (0..1 from the bottom-left, as recorded input) to a watched node.
+    void addWatchViewport(const std::string& path, Vec2 viewport);
 
     /// The report as pretty-printed JSON text, ending in a newline.
     std::string text() const;

@@ -79,6 +79,11 @@ void PlayerScript::Aim() {
         if ((onGround || longerGroundCheck || isSliding) && onFlatGround && fakeVel.y < lowAim && !dontAllowRolling)
             AnalyseSlide();
 
+        // Every aiming frame finds its landing afresh: one from an earlier frame or an earlier
+        // move may be gone or may have moved on.
+        landTransform = nullptr;
+        landCollider = nullptr;
+        if (doSlide) TakeSlideFloorAsLanding();
         SimulateArc();
         // The skateboard push is aimed here once boards arrive.
         SizeAimDots();
@@ -150,17 +155,22 @@ void PlayerScript::RecordLanding(int d, const RayHit2D& hit) {
             landCollider = hit.collider;
             landPos = Vec3(hit.point, 0);
             landNormal = Vec3(hit.normal, 0);
+            if (SceneNode* target = landTransform.get()) landTransformReferencePos = target->position();
         } else {
-            SceneNode* ground = slideGroundTransformList.empty() ? nullptr : slideGroundTransformList.back().get();
-            landTransform = ground;
-            landCollider = ground ? ground->getComponent<Collider2D>() : nullptr;
-            landPos = slidePos;
-            landNormal = {0, 1, 0};
+            TakeSlideFloorAsLanding();
         }
-        if (SceneNode* target = landTransform.get()) landTransformReferencePos = target->position();
     }
 
     for (int i = d + 1; i < kAimDotCount; ++i) HideDot(i);
+}
+
+void PlayerScript::TakeSlideFloorAsLanding() {
+    SceneNode* ground = slideGroundTransformList.empty() ? nullptr : slideGroundTransformList.back().get();
+    landTransform = ground;
+    landCollider = ground ? ground->getComponent<Collider2D>() : nullptr;
+    landPos = slidePos;
+    landNormal = {0, 1, 0};
+    if (ground) landTransformReferencePos = ground->position();
 }
 
 void PlayerScript::SizeAimDots() {
@@ -199,6 +209,11 @@ void PlayerScript::HandleRelease() {
 }
 
 void PlayerScript::ExecuteMove() {
+    // Only a move off solid ground is a place to come back to after a fall: a wall, a rope or a
+    // carrier in mid-air is no place to stand and act again.
+    const bool offSolidGround = (onGround || isSliding) && !wallSliding && !isSwinging && !isStickingToObject;
+    const bool wasWallSliding = wallSliding;
+    landsOnWall_ = false;
     isSwinging = false;
     isSliding = false;
     isStickingToObject = false;
@@ -225,13 +240,21 @@ void PlayerScript::ExecuteMove() {
 
     // A move of one segment or less does not fly.
     jumping = jumpTimeTotal > 1;
+    // Leaving a wall ends the cling; where the flight ends decides whether he clings again. A
+    // move that does not fly leaves him where he was.
+    if (jumping) {
+        wallSliding = false;
+    } else {
+        wallSliding = wasWallSliding || landsOnWall_;
+        landsOnWall_ = false;
+    }
     if (jumping)
         if (RootScript* root = hub()) root->playerHasJumped = true;
     jumpingDownards = jumpTrajectoryHighestPoint < hero.y + 0.5f;
 
     if (!(slide && RootScript::InMotorcycleLevel())) PlayRandomClip(jumpAudioSource.get(), jumpAudio, 0.9f, 1.15f, 0.4f, 0.9f);
 
-    lastJumpedFromPos = hero;
+    if (offSolidGround) lastJumpedFromPos = hero;
     doJump = false;
 }
 
@@ -264,7 +287,7 @@ void PlayerScript::ComputeLandOffset() {
     if (std::fabs(roundHalfEven(10 * n.x) / 10) == 1) {
         // A wall: the move ends clinging to it, half a width off its face.
         landOffset.x += roundHalfEven(n.x) * playerSize.x;
-        wallSliding = true;
+        landsOnWall_ = true;
         wallSlideTransform = hit.node;
         wallSlideCollider = hit.collider;
     } else {
@@ -380,6 +403,8 @@ void PlayerScript::Land() {
 
     onGroundTimer = 0;
     specialCaseJumpingFromGrindRailWithSkateboard = false;
+    wallSliding = landsOnWall_;
+    landsOnWall_ = false;
     if (wallSliding) {
         wallStickTimer = 45;
         jumpedFromSkateboard = false;

@@ -1,6 +1,6 @@
-// The hero as a whole: start-up bindings, the order of his frame, weapons, damage in both game
-// modes and the forced jump of level scripts. Aiming and flight are in player_jump.cpp, ground
-// and walls in player_ground.cpp.
+// The hero as a whole: start-up bindings, the order of his frame, taps, weapons, damage in both
+// game modes and the forced jump of level scripts. Aiming and flight are in player_jump.cpp,
+// ground and walls in player_ground.cpp, shooting in player_shooting.cpp.
 #include "player/player_script.hpp"
 
 #include <string>
@@ -11,6 +11,8 @@
 #include "core/scene_bindings.hpp"
 #include "core/tap_script.hpp"
 #include "enemies/motorcycle_level_move_script.hpp"
+#include "hud/hud_weapon_script.hpp"
+#include "hud/timer_increase_ui_script.hpp"
 #include "platform/audio.hpp"
 #include "platform/particles.hpp"
 #include "platform/physics3d.hpp"
@@ -89,11 +91,6 @@ namespace {
 
 constexpr int kRespawnDepth = 150;
 
-template <class T>
-T* componentOf(SceneNode* n) {
-    return n ? n->getComponent<T>() : nullptr;
-}
-
 RootScript* hub() { return RootScript::rootInstance.get(); }
 
 }  // namespace
@@ -144,6 +141,8 @@ void PlayerScript::onStart() {
         arm2R = RequireChild(visuals, spine + "Arm1_R/Arm2_R");
         handR = RequireChild(visuals, spine + "Arm1_R/Arm2_R/Hand_R");
     }
+    if (SceneNode* shoulder = arm1R.get()) arm1RRestRot_ = shoulder->localRotation();
+    if (SceneNode* shoulder = arm1L.get()) arm1LRestRot_ = shoulder->localRotation();
     pistolL = RequireChild(handL.get(), "PistolL");
     uziL = RequireChild(handL.get(), "UziL");
     pistolR = RequireChild(handR.get(), "PistolR");
@@ -323,40 +322,11 @@ void PlayerScript::UpdateInputCoolDownAndTaps() {
     if (RootScript::interactiveTap) {
         // The tapped target asks for the shot itself.
         fireWasInteractiveTap = true;
-    } else if (accepted) {
-        fireToPos = RootScript::tapPos;
+    } else {
+        // Burst rounds after the first go where the last tap went.
+        fireToPos = CalculateFireToPos(RootScript::tapPos, 0);
         doFire = true;
     }
-}
-
-void PlayerScript::lateUpdate() {
-    RootScript* root = hub();
-    if (!(root && root->dead)) ShootLate();
-    fireWasInteractiveTap = false;
-}
-
-void PlayerScript::ShootLate() {
-    // A plain shot per request from the aim origin; the weapons' bursts, spreads and muzzles
-    // come with the hero's full shooting.
-    if (!doFire) return;
-    doFire = false;
-    RootScript* root = hub();
-    if (!root) return;
-    Vec3 muzzle = firePos;
-    if (SceneNode* gun = (fireLeftGun ? firePosL : firePosR).get()) muzzle = gun->position();
-    Vec3 dir = (fireToPos - firePos).normalized();
-    Vec3 to = firePos + dir * 30;
-    if (RayHit2D hit = Engine::current().physics2d().rayCast({firePos.x, firePos.y}, {dir.x, dir.y}, 30, layerMaskShoot))
-        to = Vec3(hit.point, 0) + dir * 0.01f;
-    root->FireMuzzleFlash(muzzle, dir);
-    root->FireBullet(firePos, to, 1, true, false, fireAtEngagedEnemy.get());
-    fireAtEngagedEnemy = nullptr;
-    fireLeftGun = !fireLeftGun && !twoHandedWeapon;
-    if (AudioSource* sound = shootAudio.get()) {
-        sound->pitch = Engine::current().random().range(0.9f, 1.1f);
-        sound->play();
-    }
-    if (CameraScript* camera = cameraScript.get()) camera->Kickback(dir * -0.05f);
 }
 
 // --- Weapons -------------------------------------------------------------------------------------
@@ -388,6 +358,7 @@ void PlayerScript::ChangeWeapon(int weaponNr) {
         case 5: row = {bazooka.get(), bazooka.get(), 8, 0, 0, 30, true}; break;
         default:
             // An unknown number equips nothing and keeps the previous muzzles.
+            if (HudWeaponScript* display = HudWeaponScript::instance.get()) display->doPrepare(ammo, weaponNr);
             return;
     }
     if (row.right) row.right->setActive(true);
@@ -397,7 +368,10 @@ void PlayerScript::ChangeWeapon(int weaponNr) {
     fireSpread = row.spread;
     weaponFireDelay = row.delay;
     twoHandedWeapon = row.twoHanded;
-    // The ammunition display follows with the HUD's weapon panel.
+    if (HudWeaponScript* display = HudWeaponScript::instance.get()) {
+        if (weaponNr == 1) display->doHide();
+        else display->doPrepare(ammo, weaponNr);
+    }
     if (row.right && row.left) {
         firePosR = row.right->find("FirePos");
         firePosL = row.left->find("FirePos");
@@ -429,8 +403,11 @@ void PlayerScript::HurtPlayer(float timeDecreaseInSec, float freezeFrameAmount, 
         // The health display's jump follows with the HUD's health panel.
         if (root) root->EndScoreMultiplier();
     } else {
-        // The clock's pop-up follows with the HUD; the time comes off the clock at once.
-        RootScript::timer -= timeDecreaseInSec;
+        // The pop-up takes the time off the clock and shows it; without pop-ups it comes off here.
+        if (TimerIncreaseUIScript* popUp = TimerIncreaseUIScript::TimerIncreaseUIScriptInstance.get())
+            popUp->doTrigger(node().position(), -timeDecreaseInSec, false);
+        else
+            RootScript::timer -= timeDecreaseInSec;
     }
 
     if (root) engine.transitionTo(root->hurtAudioMixerSnapshot, 0.3f);
@@ -458,7 +435,7 @@ void PlayerScript::HurtPlayer(float timeDecreaseInSec, float freezeFrameAmount, 
     auto spray = [&](ParticleSystem* emitter, Vec3 dir, int minCount, int maxCount) {
         if (!emitter) return;
         emitter->node().setPosition(here);
-        if (dir.length() > 0) emitter->node().setRight(dir);
+        if (dir.length() > 0) emitter->node().setForward(dir);
         emitter->emit(random.range(minCount, maxCount));
     };
     if (RootScript::bloodEnabled == 1) {

@@ -148,7 +148,8 @@ public:
     bool doExecuteFireVisualsLateUpdate = false;
     Vec3 executeFireVisualsLateUpdateFirePos;
     float armRAimAmount = 0, armLAimAmount = 0;
-    float timeSinceFireR = 0, timeSinceFireL = 0;
+    /// Frames since each arm last fired, counted up to 80 (at 80 from the start: neither has fired).
+    float timeSinceFireR = 80, timeSinceFireL = 80;
     float splitAimTimer = 0;
     bool fireLeftGun = false;
     /// Target of the pending shot; shootable objects write it with doFire.
@@ -220,6 +221,12 @@ public:
     void SetHealthUI();
     /// timeDecreaseInSec: clock seconds in the clock mode, tenths of a health point otherwise.
     void HurtPlayer(float timeDecreaseInSec, float freezeFrameAmount, float screenshakeAmount, Vec3 bloodDir);
+    /// The point a shot aimed at tPos hits (extraSpread in degrees, clockwise), just past the surface.
+    Vec3 CalculateFireToPos(Vec3 tPos, float extraSpread);
+    /// Picks the arms for a shot at theAimPos and plays its recoil, kick and flash; may drop the shot.
+    void ExecuteFireVisuals(Vec3 theAimPos, bool doNotFigureOutWhichArmToUse);
+    /// The muzzle flash of the shot of this frame, once the arms are posed.
+    void ExecuteFireVisualsLateUpdate();
 
     // --- Lifecycle --------------------------------------------------------------------------------------------------
     void onCreate() override;
@@ -237,7 +244,6 @@ private:
     void TakeEnemyBulletHits();
     void UpdateInputGate();
     void UpdateInputCoolDownAndTaps();
-    void ShootLate();
     void PlayRandomClip(AudioSource* source, const std::vector<std::string>& clips, float pitchMin, float pitchMax,
                         float volumeMin, float volumeMax);
     const std::vector<std::string>& LandingClipsForLayer(int layer) const;
@@ -257,6 +263,14 @@ private:
     bool DotHidden(int i) const;
     void HideDot(int i);
 
+    // Shooting (player_shooting.cpp).
+    void Fire();
+    void FireUzis();
+    void WatchEngagedEnemies();
+    void UpdateArmTimers();
+    void PoseArms();
+    void Shoot();
+
     // Ground, walls and slides (player_ground.cpp).
     void UpdateTopEdgeOfWall();
     void AnalyseSlide();
@@ -271,7 +285,13 @@ private:
     void UpdateFacingAndAnimation();
     void EndOfStep();
 
+    void TakeSlideFloorAsLanding();
+
     bool slideBlockedByWall_ = false;
+    /// The shoulders' local rotations in the model's pose, which aiming starts from.
+    Quat arm1RRestRot_, arm1LRestRot_;
+    /// The move under way ends against a wall, where he clings once he arrives.
+    bool landsOnWall_ = false;
 };
 
 }  // namespace ht

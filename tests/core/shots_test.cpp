@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 
 #include "camera/camera_script.hpp"
@@ -17,6 +19,20 @@
 
 namespace ht {
 namespace {
+
+/// Notes whether a target claimed a tap, after the targets' per-frame steps and before the late
+/// step clears the flag.
+class ClaimProbe : public Component {
+public:
+    HT_COMPONENT(ClaimProbe)
+    int executionOrder() const override { return 50; }
+    bool sawClaim = false;
+    void update() override { sawClaim = sawClaim || RootScript::interactiveTap; }
+};
+const FieldTable& ClaimProbe::fields() {
+    static const FieldTable table;
+    return table;
+}
 
 class ShotsTest : public testing::GameTest {
 protected:
@@ -75,11 +91,13 @@ TEST_F(ShotsTest, OfTwoTargetsInReachTheNearerIsTappedWhateverTheirOrder) {
             farther = &makeTarget("Far", {0, 7.2f, 0});
             nearer = &makeTarget("Near", {0, 6.3f, 0});
         }
+        ClaimProbe& probe = engine->createNode("Probe").addComponent<ClaimProbe>();
         run(1);
         tapWorld({0, 6, 0});
         EXPECT_TRUE(nearer->isTapped);
         EXPECT_FALSE(farther->isTapped);
-        EXPECT_TRUE(RootScript::interactiveTap || nearer->isTapped);
+        EXPECT_TRUE(probe.sawClaim) << "the tapped target claims the tap for itself";
+        engine->destroyImmediate(probe.node());
         engine->destroyImmediate(nearer->node());
         engine->destroyImmediate(farther->node());
         run(2);
@@ -263,12 +281,6 @@ TEST_F(ShotsTest, AMissileFlysStraightAndExplodesOnWhatItMeetsOrAfterSixtyFrames
     EXPECT_EQ(engine->find("EnemyNear")->getComponent<PracticeTargetScript>()->explosionHitsTaken, 1);
 }
 
-}  // namespace
-}  // namespace ht
-
-namespace ht {
-namespace {
-
 class EffectsTest : public testing::GameTest {
 protected:
     void SetUp() override {
@@ -328,6 +340,60 @@ TEST_F(EffectsTest, AHitOnATargetPlaysOneOfItsImpactSoundsAfterAShortDelay) {
     EXPECT_LE(impact.pitch, 1.15f);
     run(9);
     EXPECT_TRUE(impact.isPlaying());
+}
+
+/// Share of an emitter's live particles that fly within angleDeg of dir.
+float shareAlong(const ParticleSystem& emitter, Vec3 dir, float angleDeg) {
+    if (emitter.particleCount() == 0) return 0;
+    int along = 0;
+    for (int i = 0; i < emitter.particleCount(); ++i) {
+        Vec3 v = emitter.particle(i).velocity.normalized();
+        if (Vec3::dot(v, dir.normalized()) >= std::cos(angleDeg * mathf::kDegToRad)) ++along;
+    }
+    return static_cast<float>(along) / static_cast<float>(emitter.particleCount());
+}
+
+TEST_F(EffectsTest, SparksFlashesAndBloodSprayInThePlayPlaneAlongTheirDirection) {
+    // Each effect is aimed sideways in the play plane; its particles must fly that way, not
+    // into the screen.
+    const float cone = 30;  // the emitters' spread with a little room
+    struct Case {
+        const char* what;
+        std::function<void()> fire;
+        const char* emitterPath;
+        Vec3 expectedDir;
+    };
+    const Case cases[] = {
+        {"spark along the shot", [&] { root().EmitSpark({1, 2, 0}, {1, 0, 0}, {0, 1, 0}); }, "Root/SparkParticle", {1, 0, 0}},
+        {"spark off the surface", [&] { root().EmitSpark({1, 2, 0}, {1, 0, 0}, {-1, 0, 0}); }, "Root/SparkParticle2",
+         {-1, 0, 0}},
+        {"muzzle flash sparks", [&] { root().FireMuzzleFlash({1, 2, 0}, {-1, 0, 0}); }, "Root/MuzzleFlash/Particle1",
+         {-1, 0, 0}},
+        {"muzzle smoke rises", [&] { root().FireMuzzleFlash({1, 2, 0}, {1, 0, 0}); }, "Root/MuzzleFlash/Particle5",
+         {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParticleSystem& e = emitter(c.emitterPath);
+        e.clear();
+        c.fire();
+        ASSERT_GT(e.particleCount(), 0);
+        EXPECT_NEAR(e.node().forward().z, 0, 1e-4f) << "aimed into the screen";
+        EXPECT_FLOAT_EQ(shareAlong(e, c.expectedDir, cone), 1);
+    }
+}
+
+TEST_F(EffectsTest, BloodSpraysBackAlongTheHitAndAFewDropsForward) {
+    RootScript::bloodEnabled = 1;
+    ParticleSystem& blood = *root().bloodParticles.get();
+    ParticleSystem& small = *root().bloodParticlesSmall.get();
+    blood.clear();
+    small.clear();
+    PlayerScript::playerScriptInstance->HurtPlayer(5, 0, 0, {1, 0, 0});
+    // 20–24 drops against the hit's direction and 2–4 along it; the small emitter the other way round.
+    EXPECT_GE(shareAlong(blood, {-1, 0, 0}, 30), 20.0f / 28);
+    EXPECT_GE(shareAlong(small, {1, 0, 0}, 30), 8.0f / 13);
+    EXPECT_FLOAT_EQ(shareAlong(blood, {-1, 0, 0}, 30) + shareAlong(blood, {1, 0, 0}, 30), 1) << "all in the play plane";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Aimed jumps: the arc, its landing, the flight along it and what ends it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "player/hero_fixture.hpp"
@@ -94,10 +96,19 @@ TEST_F(HeroTest, ClingingToARightWallADragIntoItKeepsOnlyItsVerticalPart) {
             EXPECT_NEAR(dot->position().x, x, 1e-4f) << "dot " << i;
         }
     }
+    // Away from the wall is free: the same drag turned outwards keeps its sideways part.
+    Vec2 away = Vec2(0.5f, 0.5f) + Vec2(-0.12f, 0.1f) / 1.35f;
+    for (int i = 0; i < 3; ++i) touch(TouchPhase::Moved, away);
+    float farthest = x;
+    for (int i = 0; i < 50; ++i) {
+        SceneNode* dot = hero().aimDots[static_cast<size_t>(i)].get();
+        if (dot->position().z != -99) farthest = std::min(farthest, dot->position().x);
+    }
+    EXPECT_LT(farthest, x - 1) << "the arc leads away from the wall";
+    lastFinger = away;
     release();
-    // Away from the wall is free.
     flyToTheEnd();
-    run(60);
+    EXPECT_LT(heroPos().x, x - 1) << "he jumped off the wall";
 }
 
 TEST_F(HeroTest, AtTheTopEdgeOfAWallALevelOrRisingDragMayGoOverIt) {

@@ -2,6 +2,8 @@
 // out from under a low ceiling.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "player/hero_fixture.hpp"
 
 namespace ht {
@@ -58,25 +60,65 @@ TEST_F(HeroTest, ARisingDragIsNeverASlide) {
     release();
 }
 
-TEST_F(HeroTest, LandingWithoutHeadRoomForcesASlideTheFacingWay) {
-    RootScript::invertDrag = true;
-    // A low slab over the floor ahead: the jump lands under it.
-    block("Slab", 1.0f, 6, 1.2f, 1.6f);
-    hero().node().setPosition({2, 0.76f, 0});
-    hero().jumping = false;
-    hero().jumpingDoOnce = true;  // as in the frame a flight ends
-    hero().faceDir = 1;
-    hero().landCollider = nullptr;
-    run(1);
-    EXPECT_FLOAT_EQ(root().playerForceSlideDir, 1);
-    run(1);
-    EXPECT_FLOAT_EQ(root().playerForceSlideDir, 0) << "consumed by the input step";
-    run(1);
-    EXPECT_TRUE(hero().jumping && hero().isSliding) << "sliding out";
-    // Each slide that still ends under the slab forces the next one.
-    run(400);
-    EXPECT_GT(heroPos().x, 6) << "out from under the slab, the way he faced";
-    EXPECT_FALSE(hero().isSliding);
+TEST_F(HeroTest, LandingWithoutHeadRoomForcesASlideTheFacingWayWhateverTheDragPreference) {
+    struct Case {
+        bool invertDrag;
+        float faceDir;
+    };
+    for (Case c : {Case{true, 1}, Case{false, 1}, Case{true, -1}, Case{false, -1}}) {
+        SCOPED_TRACE(std::string("invertDrag ") + (c.invertDrag ? "on" : "off") + ", facing " +
+                     (c.faceDir > 0 ? "right" : "left"));
+        SetUp();  // a fresh rig for each case
+        RootScript::invertDrag = c.invertDrag;
+        // A low slab over the floor around him: the flight ended under it.
+        block("Slab", -4, 4, 1.2f, 1.6f);
+        hero().node().setPosition({c.faceDir * 2, 0.76f, 0});
+        hero().jumping = false;
+        hero().jumpingDoOnce = true;  // as in the frame a flight ends
+        hero().faceDir = c.faceDir;
+        hero().landCollider = nullptr;
+        run(1);
+        EXPECT_FLOAT_EQ(root().playerForceSlideDir, c.faceDir);
+        run(1);
+        EXPECT_FLOAT_EQ(root().playerForceSlideDir, 0) << "consumed by the input step";
+        run(1);
+        EXPECT_TRUE(hero().jumping && hero().isSliding) << "sliding out";
+        EXPECT_FALSE(RootScript::isDraging) << "the drag ended with the simulated touch";
+        // Each slide that still ends under the slab forces the next one, always the same way.
+        float x = heroPos().x;
+        for (int i = 0; i < 400; ++i) {
+            run(1);
+            EXPECT_GE((heroPos().x - x) * c.faceDir, -1e-4f) << "turned back at frame " << i;
+            x = heroPos().x;
+        }
+        EXPECT_GT(heroPos().x * c.faceDir, 4) << "out from under the slab, the way he faced";
+        EXPECT_FALSE(hero().isSliding);
+        EXPECT_FALSE(RootScript::isDraging);
+    }
+}
+
+TEST_F(HeroTest, ASlideAimedAfterAnArcOntoAMovingBlockIsNotCarriedByIt) {
+    // A ledge in the void: a low aim slides to its edge and its arc falls into nothing.
+    engine->destroyImmediate(*engine->find("Floor"));
+    block("Ledge", -3, 3, 0, 1);
+    SceneNode& mover = block("Mover", 4, 5, 2, 4);
+    placeHero({2, 1.76f, 0});
+    ASSERT_TRUE(hero().onGround);
+    RootScript::invertDrag = false;
+    touch(TouchPhase::Began, {0.5f, 0.5f});
+    // First the arc comes down on the block...
+    for (int i = 0; i < 25; ++i) touch(TouchPhase::Moved, Vec2(0.5f, 0.5f) + Vec2(0.15f, 0.2f) / 1.35f);
+    ASSERT_EQ(hero().landTransform.get(), &mover);
+    // ...then the drag drops to a slide along the ledge.
+    Vec2 slideFinger = Vec2(0.5f, 0.5f) + Vec2(0.1f, 0.0f) / 1.35f;
+    for (int i = 0; i < 5; ++i) touch(TouchPhase::Moved, slideFinger);
+    ASSERT_TRUE(hero().doSlide);
+    EXPECT_NE(hero().landTransform.get(), &mover) << "an earlier frame's landing does not stay";
+    Vec3 slideEnd = hero().slidePos;
+    touch(TouchPhase::Ended, slideFinger);
+    flyToTheEnd(400, [&] { mover.setPosition(mover.position() + Vec3(0, 0.05f, 0)); });
+    EXPECT_NEAR(heroPos().x, slideEnd.x, 0.05f);
+    EXPECT_NEAR(heroPos().y, 1.76f, 0.05f) << "the block going up took him with it";
 }
 
 }  // namespace

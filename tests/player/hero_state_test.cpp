@@ -171,9 +171,23 @@ TEST_F(HeroTest, WithoutInputTheBarsShowAndTapsWaitThirtyFramesAfterItReturns) {
     run(1);
     EXPECT_FALSE(hero().blackbars->activeSelf());
     EXPECT_GT(hero().allowPlayerInputCoolDown, 28);
-    RootScript::tap = false;
+    // A tap in the cool-down shoots nothing.
+    Vec3 screen = root().mainCamera->worldToScreenPoint({3, 4, 0});
+    Vec2 at{screen.x / 1280, screen.y / 720};
+    Vec3 lastHit = RootScript::bulletHitPos;
+    touch(TouchPhase::Began, at);
+    touch(TouchPhase::Ended, at);
+    ASSERT_GT(hero().allowPlayerInputCoolDown, 0) << "still cooling down";
+    EXPECT_FALSE(hero().tappedThisFrame);
+    EXPECT_FALSE(hero().doFire);
+    EXPECT_EQ(RootScript::bulletHitPos, lastHit) << "no shot";
     run(30);
     EXPECT_LE(hero().allowPlayerInputCoolDown, 0);
+    // Once it is over the same tap fires.
+    touch(TouchPhase::Began, at);
+    touch(TouchPhase::Ended, at);
+    EXPECT_TRUE(hero().tappedThisFrame);
+    EXPECT_GT(RootScript::bulletHitPos.x, 2);
 }
 
 TEST_F(HeroTest, ATapOnNothingMakesHimShootAtIt) {

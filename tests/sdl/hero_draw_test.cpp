@@ -63,8 +63,8 @@ TEST_F(HeroDraw, ATapOnATargetDrawsAStreakFromTheHero) {
     touch(TouchPhase::Began, {onScreen.x, onScreen.y});
     touch(TouchPhase::Ended, {onScreen.x, onScreen.y});
     draw();
-    // Halfway between the hero's aim origin and the target, the streak is drawn.
-    Vec3 from = PlayerScript::firePos;
+    // Halfway between the firing gun's muzzle and the target, the streak is drawn.
+    Vec3 from = PlayerScript::playerScriptInstance->firePosVisual;
     Vec3 mid = (from + RootScript::bulletHitPos) * 0.5f;
     Pixel p = at(camera().worldToScreenPoint(mid));
     EXPECT_FALSE(near(p, sky, 20)) << "the streak shows over the sky";

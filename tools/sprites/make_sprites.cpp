@@ -114,6 +114,18 @@ Texel slowMotionCorners(float x, float y, int w, int h) {
     return {0.08f, 0.12f, 0.24f, 0.9f * a * std::sqrt(a)};
 }
 
+/// Exclamation marks, count of them side by side: a rounded bar over a dot each.
+Painter exclamation(int count) {
+    return [=](float x, float y, int w, int h) {
+        float slot = static_cast<float>(w) / static_cast<float>(count);
+        float cx = slot * (std::floor(x / slot) + 0.5f);
+        float barHalf = slot * 0.16f, hh = static_cast<float>(h);
+        float bar = roundedBox(x - cx, y - hh * 0.36f, barHalf, hh * 0.3f, barHalf);
+        float dot = std::hypot(x - cx, y - hh * 0.84f) - barHalf * 1.15f;
+        return Texel{1, 1, 1, cover(std::min(bar, dot))};
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +151,9 @@ int main(int argc, char** argv) {
         {"ui/slowmotion_corners", 512, 288, slowMotionCorners},
         {"ui/health_holder", 96, 96, ring(8, 0.18f)},
         {"ui/health_point", 96, 96, healthPoint},
+        {"ui/enemy_ring", 192, 192, ring(9, 0.0f)},
+        {"ui/exclamation", 48, 128, exclamation(1)},
+        {"ui/exclamation_double", 96, 128, exclamation(2)},
     };
     for (const Picture& p : pictures)
         if (!write(out / (std::string(p.name) + ".png"), p.w, p.h, p.paint)) return 1;

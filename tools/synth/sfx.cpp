@@ -336,6 +336,29 @@ Buffer heartbeat() {
     return b;
 }
 
+/// A short falling groan: a buzzy voice through two vowel bands, pitch dropping as it fades.
+Buffer deathGroan(std::uint32_t seed, double seconds, double startHz) {
+    Rng rng(seed);
+    Svf vowel1, vowel2;
+    vowel1.set(650, 2.5);
+    vowel2.set(1100, 3.0);
+    Buffer b(static_cast<size_t>(samples(seconds)));
+    double phase = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double u = t / seconds;
+        phase += startHz * (1.0 - 0.45 * u) / kRate;
+        double voice = saw(phase) + 0.15 * rng.bipolar();
+        vowel1.tick(voice);
+        vowel2.tick(voice);
+        double env = std::fmin(t / 0.02, 1.0) * std::pow(1.0 - u, 1.5);
+        b[i] = static_cast<float>((vowel1.band + 0.6 * vowel2.band) * env);
+    }
+    fadeEnds(b, 0, 0.03);
+    normalise(b, 0.55f);
+    return b;
+}
+
 }  // namespace
 
 void makeSoundEffects(std::vector<Clip>& out) {
@@ -362,6 +385,10 @@ void makeSoundEffects(std::vector<Clip>& out) {
     out.push_back({"sfx/shot_shotgun", shot({1033, 0.5, 0.02, 1500, 95, 0.06, 1.2, 2500, 200, 0.12, 2.0, 0.8f})});
     out.push_back({"sfx/shot_rifle", shot({1044, 0.28, 0.008, 3500, 170, 0.025, 0.7, 5000, 600, 0.05, 1.1, 0.7f})});
     out.push_back({"sfx/shot_bazooka", bazookaShot()});
+    // The gunmen's pistols: duller and lower than the hero's, so his own shots stand out.
+    out.push_back({"sfx/enemy_shot", shot({1055, 0.32, 0.014, 1800, 120, 0.035, 0.9, 2600, 300, 0.07, 1.3, 0.6f})});
+    out.push_back({"sfx/enemy_death0", deathGroan(1111, 0.45, 170)});
+    out.push_back({"sfx/enemy_death1", deathGroan(1122, 0.4, 140)});
     out.push_back({"sfx/heartbeat", heartbeat()});
 }
 
