@@ -22,7 +22,8 @@ using nlohmann::json;
 // --- Folders ------------------------------------------------------------------------------------
 
 std::string defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/hangtime";
+    // A relative XDG_DATA_HOME is to be ignored: it would follow the current folder.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/hangtime";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/hangtime";
     return ".hangtime";
 }

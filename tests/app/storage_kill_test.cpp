@@ -42,6 +42,7 @@ pid_t startGame(const std::vector<std::string>& args) {
 struct Progress {
     int levelReached = 0, levelReachedVidevOdiv = 0, lastLvlPlayed = 0;
     bool oldTown = false;
+    int gameMode = -1;  // -1: not written yet
 };
 
 /// Reads the folder as the next start would; fails the test if anything is damaged.
@@ -52,13 +53,17 @@ Progress readProgress(const std::string& dir) {
     FileAchievements achievements(dir, log);
     for (const std::string& line : log.lines()) ADD_FAILURE() << line;
     return {store.get("levelReached", 0), store.get("levelReachedVidevOdiv", 0), store.get("lastLvlPlayed", 0),
-            achievements.isUnlocked("OldTown")};
+            achievements.isUnlocked("OldTown"), prefs.getInt("gameMode", -1)};
 }
 
-bool exists(const std::string& path) {
+/// Modification time of a file in nanoseconds, or -1 when it is not there.
+long long modified(const std::string& path) {
     struct stat st{};
-    return ::stat(path.c_str(), &st) == 0;
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
+
+const char* const kTemporaryFiles[] = {"/progress.json.tmp", "/achievements.json.tmp", "/preferences.json.tmp"};
 
 TEST(StorageKill, KilledAtAnyMomentTheGameLeavesTheOldOrTheNewProgressWhole) {
     std::string dir = ::testing::TempDir() + "kill_" + std::to_string(getpid());
@@ -77,13 +82,16 @@ TEST(StorageKill, KilledAtAnyMomentTheGameLeavesTheOldOrTheNewProgressWhole) {
         runMicros = i == 0 ? micros : std::min(runMicros, micros);
     }
     EXPECT_EQ(readProgress(dir).lastLvlPlayed, 2);
+    EXPECT_EQ(readProgress(dir).gameMode, -1);
 
     const int rounds = 120;
     int killedMidSave = 0, finished = 0;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         Progress before = readProgress(dir);
-        int scene = std::uniform_int_distribution<int>(1, 37)(random);
+        std::vector<long long> temporaryBefore;
+        for (const char* file : kTemporaryFiles) temporaryBefore.push_back(modified(dir + file));
+        int scene = std::uniform_int_distribution<int>(0, 37)(random);  // 0: the world map writes the mode
         bool regular = random() % 3 != 0;
         pid_t pid = startGame({"--headless", "--scene", std::to_string(scene), "--frames", "2", "--mode",
                                regular ? "regular" : "videvodiv", "--data-dir", dir});
@@ -94,10 +102,17 @@ TEST(StorageKill, KilledAtAnyMomentTheGameLeavesTheOldOrTheNewProgressWhole) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         if (WIFEXITED(status)) ++finished;
-        if (exists(dir + "/progress.json.tmp") || exists(dir + "/achievements.json.tmp")) ++killedMidSave;
+        bool midSave = false;  // a temporary file written in this run and not yet renamed
+        for (size_t i = 0; i < std::size(kTemporaryFiles); ++i) {
+            long long now = modified(dir + kTemporaryFiles[i]);
+            midSave = midSave || (now >= 0 && now != temporaryBefore[i]);
+        }
+        killedMidSave += midSave;
 
         Progress after = readProgress(dir);
         EXPECT_TRUE(after.lastLvlPlayed == before.lastLvlPlayed || after.lastLvlPlayed == scene) << after.lastLvlPlayed;
+        EXPECT_TRUE(after.gameMode == before.gameMode || (before.gameMode == -1 && after.gameMode == 0)) << after.gameMode;
+        if (scene == 0) continue;  // the map writes no progress
         int& reachedBefore = regular ? before.levelReached : before.levelReachedVidevOdiv;
         int reachedAfter = regular ? after.levelReached : after.levelReachedVidevOdiv;
         EXPECT_TRUE(reachedAfter == reachedBefore || reachedAfter == std::max(reachedBefore, scene)) << reachedAfter;
