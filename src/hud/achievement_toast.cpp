@@ -39,9 +39,15 @@ void AchievementToast::onCreate() {
 }
 
 void AchievementToast::BuildWidgets() {
-    SceneNode* panelNode = node().find("Panel");
+    SceneNode* areaNode = node().find("SafeArea");
+    if (!areaNode) {
+        areaNode = &node().addChild("SafeArea");  // clear of notches and rounded corners
+        areaNode->addComponent<RectTransform>().stretch();
+    }
+    safeArea_ = areaNode->getComponent<RectTransform>();
+    SceneNode* panelNode = areaNode->find("Panel");
     if (!panelNode) {
-        panelNode = &node().addChild("Panel");
+        panelNode = &areaNode->addChild("Panel");
         RectTransform& rect = panelNode->addComponent<RectTransform>();
         rect.anchorMin = rect.anchorMax = {0.5f, 1};
         rect.pivot = {0.5f, 0};
@@ -77,6 +83,7 @@ void AchievementToast::update() {
         Show(waiting.front());
         waiting.erase(waiting.begin());
     }
+    if (RectTransform* area = safeArea_.get()) fitToSafeArea(*area, engine.screen());
     // A long frame (a scene load) must not swallow the message.
     shownFor += std::min(engine.time().unscaledDeltaTime(), 1.0f / 15);
     float total = 2 * slideSeconds + showSeconds;

@@ -41,7 +41,7 @@ private:
     void BuildWidgets();
     void Show(const std::string& id);
 
-    Handle<RectTransform> panel_;
+    Handle<RectTransform> safeArea_, panel_;
     Handle<Label> text_;
 };
 

@@ -106,7 +106,7 @@ TEST_F(AchievementTest, UnlocksHappenOnceAndStayOnDisk) {
 
 TEST_F(AchievementTest, TheToastShowsEachUnlockOnceInOrder) {
     AchievementToast& toast = AchievementToast::Install(*engine);
-    SceneNode* panel = toast.node().find("Panel");
+    SceneNode* panel = toast.node().find("SafeArea/Panel");
     ASSERT_TRUE(panel);
     run(2);
     EXPECT_FALSE(panel->activeSelf());
@@ -123,6 +123,9 @@ TEST_F(AchievementTest, TheToastShowsEachUnlockOnceInOrder) {
     RectTransform* rect = panel->getComponent<RectTransform>();
     Rect onScreen = rect->screenRect();
     EXPECT_LE(onScreen.yMax(), static_cast<float>(engine->screen().height())) << "fully inside the top edge";
+    engine->screen().setSafeArea({0, 0, 1280, 680});  // a notch along the top
+    run(1);
+    EXPECT_LE(rect->screenRect().yMax(), 680.0f) << "below the notch";
     engine->loadSceneNow(0);  // a scene change does not cut it short
     run(170);
     EXPECT_EQ(toast.showing, "x25");
