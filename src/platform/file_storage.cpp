@@ -298,7 +298,7 @@ bool StorageFolder::checkPresent(const std::string& what) {
         missingReported_ = false;
         return true;
     }
-    if (!missingReported_) log_.info("Storage: the " + what + " " + dir_ + " is not there; playing on from this computer's copy");
+    if (!missingReported_) log_.info("Storage: the " + what + " " + dir_ + " is not there (or not a folder); playing on from this computer's copy");
     missingReported_ = true;
     return false;
 }
@@ -314,7 +314,8 @@ void StorageFile::logOnce(const std::string& line) {
 
 StorageFile::Read StorageFile::readAndCheck(const std::string& path, const Parser& parse, std::string& problem) {
     if (int fault = faultAt(StorageStep::Read, path); fault > 0) return problem = errorText(fault), Read::Unreadable;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a pipe standing in for the file must not hang the game.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) return Read::Missing;
         return problem = errorText(errno), Read::Unreadable;
@@ -325,9 +326,9 @@ StorageFile::Read StorageFile::readAndCheck(const std::string& path, const Parse
         ::close(fd);
         return Read::Unreadable;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return problem = "a folder stands in its place", Read::Damaged;
+        return problem = S_ISDIR(st.st_mode) ? "a folder stands in its place" : "it is not a plain file", Read::Damaged;
     }
     std::string text;
     char buffer[8192];

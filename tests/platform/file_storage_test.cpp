@@ -215,6 +215,17 @@ TEST_F(FileStorageTest, AFolderInPlaceOfTheFileIsSetAsideWithWhatItHolds) {
     EXPECT_EQ(FileCloudStore(dir, log).get("levelReached", 0), 3);
 }
 
+TEST_F(FileStorageTest, APipeInPlaceOfTheFileDoesNotHangTheGame) {
+    std::string path = dir + "/preferences.json";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    FilePreferences prefs(dir, log);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("not a plain file"), std::string::npos) << log.lines()[0];
+    EXPECT_EQ(filesStartingWith(dir, "preferences.json.damaged-").size(), 1u);
+    prefs.setInt("sfxVol", 0);
+    EXPECT_EQ(FilePreferences(dir, log).getInt("sfxVol", 3), 0);
+}
+
 TEST_F(FileStorageTest, ADamagedFileGivesWayToThePreviousCopy) {
     {
         FileCloudStore store(dir, log);
