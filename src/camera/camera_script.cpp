@@ -2,6 +2,7 @@
 
 #include "core/dampen.hpp"
 #include "core/root_script.hpp"
+#include "enemies/enemy_script.hpp"
 #include "platform/render.hpp"
 #include "player/player_script.hpp"
 
@@ -78,6 +79,11 @@ void CameraScript::update() {
     // After every zoom-out the camera creeps back to its resting distance.
     fakePos = Dampen::DampUnscaled(Vec3(fakePos.x, fakePos.y, startPos.z), fakePos, 0.002f);
     ZoomToFit(heroPos, 0.1f, 1, 0);
+    // The fight stays in view: every living enemy engaged with the hero.
+    if (RootScript* root = RootScript::rootInstance.get())
+        for (const Handle<EnemyScript>& entry : root->enemyList)
+            if (EnemyScript* enemy = entry.get(); enemy && !enemy->dead && enemy->engagedWithPlayer)
+                ZoomToFit(enemy->node().position(), 0.125f, 1, 0);
 
     focusPosSmoothed = Dampen::DampUnscaled(focusPos, focusPosSmoothed, panSmoothAmount / 3);
 

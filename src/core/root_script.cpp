@@ -183,6 +183,8 @@ const FieldTable& RootScript::fields() {
         HT_FIELD(RootScript, score),
         HT_FIELD(RootScript, tempScore),
         HT_FIELD(RootScript, multiplier),
+        HT_FIELD(RootScript, multiplierTimer),
+        HT_FIELD(RootScript, multiplierTimerDoOnce),
     };
     return table;
 }
@@ -258,6 +260,8 @@ void RootScript::update() {
 
     if (paused) {
         UpdatePaused();
+        // Enemies keep counting themselves while the game is paused; the count is per frame.
+        engagedEnemies = 0;
         return;
     }
     pausedDoOnce = false;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/localisation.hpp"
 #include "platform/math.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_node.hpp"
@@ -81,6 +82,7 @@ public:
     Screen& screen() { return screen_; }
     Application& application() { return application_; }
     RenderSettings& renderSettings() { return renderSettings_; }
+    Localisation& localisation() { return localisation_; }
     Physics2D& physics2d() { return *physics2d_; }
     Physics3D& physics3d() { return *physics3d_; }
     Preferences& preferences() { return *preferences_; }
@@ -183,6 +185,7 @@ private:
     Screen screen_;
     Application application_;
     RenderSettings renderSettings_;
+    Localisation localisation_;
     std::unique_ptr<Physics2D> physics2d_;
     std::unique_ptr<Physics3D> physics3d_;
     std::unique_ptr<Preferences> preferences_;

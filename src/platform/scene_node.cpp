@@ -77,6 +77,25 @@ void SceneNode::collectDescendants(std::vector<SceneNode*>& out) const {
     }
 }
 
+int SceneNode::siblingIndex() const {
+    if (!parent_) return -1;
+    const auto& siblings = parent_->children_;
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+void SceneNode::setSiblingIndex(int index) {
+    int from = siblingIndex();
+    if (from < 0) return;
+    auto& siblings = parent_->children_;
+    int to = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
+    if (to == from) return;
+    std::unique_ptr<SceneNode> self = std::move(siblings[static_cast<size_t>(from)]);
+    siblings.erase(siblings.begin() + from);
+    siblings.insert(siblings.begin() + to, std::move(self));
+}
+
 std::unique_ptr<SceneNode> SceneNode::releaseChild(SceneNode* child) {
     auto it = std::find_if(children_.begin(), children_.end(),
                            [&](const auto& c) { return c.get() == child; });

@@ -39,6 +39,10 @@ public:
     SceneNode& addChild(std::string name);
     /// Takes a node tree made outside any scene as the last child.
     SceneNode& addChild(std::unique_ptr<SceneNode> child);
+    /// Place among the parent's children (0: first, drawn first in an interface); -1 for a root.
+    int siblingIndex() const;
+    /// Moves the node to that place among its parent's children (clamped); a root stays put.
+    void setSiblingIndex(int index);
     /// Appends every descendant, depth first, in child order.
     void collectDescendants(std::vector<SceneNode*>& out) const;
 

@@ -73,6 +73,7 @@ TEST_F(ArenaTest, EnemyBulletsCostAHealthPointOrFiveSeconds) {
 }
 
 TEST_F(ArenaTest, AnEnemyKilledWhileCountingDownNeverFires) {
+    engine->destroyImmediate(*engine->find("GunmanLedge"));  // nobody else may shoot
     EnemyScript& e = enemy("GunmanNear");
     e.health = 1;
     while (!(e.engagedWithPlayer && e.shootTimer < 0.6f)) run(1);

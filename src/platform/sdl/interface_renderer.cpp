@@ -204,10 +204,18 @@ void InterfaceRenderer::drawLabel(const Label& label, const RectTransform& rect,
             Rgba c = run.color;
             c.a *= alpha;
             batch_->useTexture(t->id);
-            batch_->quad(TriangleBatch::vertex(Vec3(toScreen(x0, y0), 0), {0, 0}, c),
-                         TriangleBatch::vertex(Vec3(toScreen(x1, y0), 0), {1, 0}, c),
-                         TriangleBatch::vertex(Vec3(toScreen(x1, y1), 0), {1, 1}, c),
-                         TriangleBatch::vertex(Vec3(toScreen(x0, y1), 0), {0, 1}, c));
+            auto glyphs = [&](Vec2 offset, Rgba colour) {
+                batch_->quad(TriangleBatch::vertex(Vec3(toScreen(x0 + offset.x, y0 + offset.y), 0), {0, 0}, colour),
+                             TriangleBatch::vertex(Vec3(toScreen(x1 + offset.x, y0 + offset.y), 0), {1, 0}, colour),
+                             TriangleBatch::vertex(Vec3(toScreen(x1 + offset.x, y1 + offset.y), 0), {1, 1}, colour),
+                             TriangleBatch::vertex(Vec3(toScreen(x0 + offset.x, y1 + offset.y), 0), {0, 1}, colour));
+            };
+            if (label.shadowColor.a > 0) {
+                Rgba shadow = label.shadowColor;
+                shadow.a *= c.a;
+                glyphs(label.shadowOffset, shadow);
+            }
+            glyphs({0, 0}, c);
             x += static_cast<float>(t->width);
         }
         top -= height;
