@@ -25,6 +25,8 @@ std::string helpText() {
            "  --screenshot FILE   save the last frame as PNG (windowed runs)\n"
            "  --size WxH          screen size in pixels (default 1280x720)\n"
            "  --data-dir DIR      where settings and progress are kept\n"
+           "  --sync-dir DIR      also keep progress in DIR (a synchronised folder), merged with\n"
+           "                      this computer's copy; remembered for later runs, \"\" forgets it\n"
            "\n"
            "Exit codes: 0 success, 1 no display or other runtime failure, 2 bad command line or\n"
            "bad content (the message names the file, the node and the field).\n";
@@ -96,6 +98,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.height = h;
         } else if (arg == "--data-dir") {
             if (!value(o.dataDir)) return false;
+        } else if (arg == "--sync-dir") {
+            std::string dir;
+            if (!value(dir)) return false;
+            o.syncDir = dir;
         } else {
             error = "unknown option \"" + arg + "\"";
             return false;

@@ -44,7 +44,7 @@ int runWindowed(const Options& options) {
     engine.log().setEcho(true);
     engine.screen().setSize(options.width, options.height);
     if (!engine.pendingContentError().empty()) return contentFailure(engine.pendingContentError());
-    installStorage(engine, options.dataDir);  // the player's settings and progress
+    installStorage(engine, options.dataDir, options.syncDir);  // the player's settings and progress
     InputScript recorded;
     if (!options.inputFile.empty()) {
         std::string error;

@@ -112,6 +112,8 @@ void Engine::step(float unscaledSeconds) {
             c->onStart();
         }
     }
+    // The store's load result, on the main thread, once the scene's first-frame calls are done.
+    cloudStore_->deliverQueuedLoadNotification();
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c && c->started_ && c->isActiveAndEnabled()) c->update();

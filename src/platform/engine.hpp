@@ -2,7 +2,7 @@
 // The engine: owns the scenes, the services and the frame loop.
 //
 // Frame order: time -> input (filled by the backend before step) -> trigger notifications
-// -> first-frame calls -> per-frame steps (by execution order, then creation order)
+// -> first-frame calls -> the synchronised store's load notification -> per-frame steps (by execution order, then creation order)
 // -> animation -> late steps -> deferred destruction -> scene changes. Drawing follows,
 // done by the backend.
 
