@@ -3,6 +3,7 @@
 // sound -> drawing -> present, at most 60 frames per second.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -21,6 +22,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+/// The variable is set to something (an empty value names nothing).
+bool environmentNames(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
 
 int contentFailure(const std::string& message) {
     std::fprintf(stderr, "hangtime: %s\n", message.c_str());
@@ -55,6 +62,18 @@ int runWindowed(const Options& options) {
     gl::WindowConfig window;
     window.width = options.width;
     window.height = options.height;
+    // A run that only makes a picture needs no display.
+    window.allowOffscreen = options.frames >= 0 && !options.screenshotFile.empty();
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (!environmentNames("SDL_VIDEODRIVER") && !environmentNames("DISPLAY") && !environmentNames("WAYLAND_DISPLAY")) {
+        if (!window.allowOffscreen) {
+            std::fprintf(stderr, "hangtime: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set; "
+                                 "SDL_VIDEODRIVER=offscreen draws off screen)\n");
+            return 1;
+        }
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);  // straight there, without probing for displays
+    }
+#endif
     std::string error;
     if (!desktop.open(engine, window, error)) {
         std::fprintf(stderr, "hangtime: no display available (%s)\n", error.c_str());
