@@ -44,6 +44,19 @@ bool saveScreenshot(gl::Desktop& desktop, const std::string& path) {
 }  // namespace
 
 int runWindowed(const Options& options) {
+    // A run that only makes a picture needs no display; any other needs one, and says so
+    // before anything starts.
+    const bool picture = options.frames >= 0 && !options.screenshotFile.empty();
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (!environmentNames("SDL_VIDEODRIVER") && !environmentNames("DISPLAY") && !environmentNames("WAYLAND_DISPLAY")) {
+        if (!picture) {
+            std::fprintf(stderr, "hangtime: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set; "
+                                 "SDL_VIDEODRIVER=offscreen draws off screen)\n");
+            return 1;
+        }
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);  // straight there, without probing for displays
+    }
+#endif
     prepareGame(options);
     EngineConfig config;
     config.seed = options.seed;
@@ -62,18 +75,7 @@ int runWindowed(const Options& options) {
     gl::WindowConfig window;
     window.width = options.width;
     window.height = options.height;
-    // A run that only makes a picture needs no display.
-    window.allowOffscreen = options.frames >= 0 && !options.screenshotFile.empty();
-#if defined(__linux__) && !defined(__ANDROID__)
-    if (!environmentNames("SDL_VIDEODRIVER") && !environmentNames("DISPLAY") && !environmentNames("WAYLAND_DISPLAY")) {
-        if (!window.allowOffscreen) {
-            std::fprintf(stderr, "hangtime: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set; "
-                                 "SDL_VIDEODRIVER=offscreen draws off screen)\n");
-            return 1;
-        }
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);  // straight there, without probing for displays
-    }
-#endif
+    window.allowOffscreen = picture;
     std::string error;
     if (!desktop.open(engine, window, error)) {
         std::fprintf(stderr, "hangtime: no display available (%s)\n", error.c_str());

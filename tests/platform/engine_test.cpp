@@ -1,12 +1,15 @@
 // The engine's lifecycle, frame order, destruction, handles and scene loading.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/root_script.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics2d.hpp"
+#include "platform/render.hpp"
 #include "platform/scene_file.hpp"
 #include "support/game_fixture.hpp"
 
@@ -175,6 +178,22 @@ TEST_F(EngineTest, TemplatesInstantiateUnderAParentAtAPose) {
     EXPECT_NEAR(copy.localPosition().x, 2, 1e-5f);
     EXPECT_NEAR(copy.right().y, 1, 1e-5f);
     EXPECT_THROW(engine.instantiate("NoSuchTemplate"), ContentError);
+}
+
+TEST_F(EngineTest, CopiesKeepEveryValueExactly) {
+    // A value no file may hold, such as a NaN a component computed, is copied as it stands.
+    SceneNode& original = engine.createNode("Lamp");
+    Light& light = original.addComponent<Light>();
+    light.intensity = std::nanf("");
+    light.range = std::numeric_limits<float>::infinity();
+    light.color = {0.1f, 0.2f, 0.3f, 0.4f};
+    SceneNode& copy = engine.instantiate(original, nullptr);
+    Light* copied = copy.getComponent<Light>();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(std::isnan(copied->intensity));
+    EXPECT_EQ(copied->range, light.range);
+    EXPECT_EQ(copied->color.b, 0.3f);
+    EXPECT_THROW(engine.instantiate("../scenes/world_map"), ContentError) << "template names stay in their folder";
 }
 
 TEST_F(EngineTest, BackgroundLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
