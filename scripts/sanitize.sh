@@ -7,6 +7,7 @@
 #   bash scripts/sanitize.sh fuzz       only the fuzzing
 set -eu
 cd "$(dirname "$0")/.."
+bash scripts/deps.sh
 step="${1:-all}"
 jobs="${JOBS:-$(nproc)}"  # the main build's parallelism
 tree=build-sanitize

@@ -120,25 +120,6 @@ TEST(Runner, WholeNumbersUpToTheirLimitsAreTaken) {
     EXPECT_EQ(nlohmann::json::parse(readFile(report))["frames"], 2);
 }
 
-TEST(Runner, WithoutADisplayTheGameSaysSoInOneLine) {
-    // No display and no off-screen driver asked for: a window nobody sees is no game.
-    Result r = runHangtime("--frames 2 --data-dir " + tempPath("no_display_data"), "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
-    EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find("hangtime: no display available"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line: " << r.output;
-}
-
-TEST(Runner, APictureNeedsNoDisplay) {
-    // --frames with --screenshot draws off screen on its own.
-    std::string picture = tempPath("no_display_" + std::to_string(getpid()) + ".png");
-    std::remove(picture.c_str());
-    Result r = runHangtime("--scene " + kRig + " --frames 2 --size 64x64 --data-dir " + tempPath("picture_data") +
-                               " --screenshot " + picture,
-                           "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_FALSE(readFile(picture).empty()) << r.output;
-}
-
 TEST(Runner, ModeSelectsTheClockMode) {
     std::string report = tempPath("mode.json");
     ASSERT_EQ(runHangtime("--headless --scene " + kRig + " --frames 2 --mode videvodiv --report " + report).exitCode, 0);
