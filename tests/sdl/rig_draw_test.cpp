@@ -132,30 +132,22 @@ TEST(WindowedRun, SavesTheLastFrameAsPng) {
 TEST(WindowedRun, WithoutADisplaySaysSoOnceAndEndsWithOne) {
     namespace fs = std::filesystem;
     fs::path err = fs::temp_directory_path() / ("ht_windowed_nodisplay_" + std::to_string(::getpid()) + ".err");
-    // The dummy video driver has no OpenGL.
-    std::string command = std::string("SDL_VIDEODRIVER=dummy \"") + HT_HANGTIME_EXE + "\" --frames 3 2>" + err.string();
-    int rc = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(rc));
-    EXPECT_EQ(WEXITSTATUS(rc), 1);
-    std::string errors = readAll(err.string());
-    EXPECT_EQ(errors.rfind("hangtime: no display available (", 0), 0u) << errors;
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-    fs::remove(err);
-}
-
-TEST(WindowedRun, WithNeitherDisplayNorDriverSaysSoInOneLine) {
-    // No display to reach and no off-screen driver asked for: a window nobody sees is no game.
-    namespace fs = std::filesystem;
-    fs::path err = fs::temp_directory_path() / ("ht_windowed_nodriver_" + std::to_string(::getpid()) + ".err");
-    fs::path data = fs::temp_directory_path() / ("ht_windowed_nodriver_" + std::to_string(::getpid()));
-    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \"") + HT_HANGTIME_EXE +
-                          "\" --frames 3 --data-dir " + data.string() + " 2>" + err.string();
-    int rc = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(rc));
-    EXPECT_EQ(WEXITSTATUS(rc), 1);
-    std::string errors = readAll(err.string());
-    EXPECT_EQ(errors.rfind("hangtime: no display available (", 0), 0u) << errors;
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    fs::path data = fs::temp_directory_path() / ("ht_windowed_nodisplay_" + std::to_string(::getpid()));
+    const char* environments[] = {
+        "SDL_VIDEODRIVER=dummy",  // the dummy video driver has no OpenGL
+        // No display to reach and no off-screen driver asked for: a window nobody sees is no game.
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+    };
+    for (const char* environment : environments) {
+        std::string command = std::string(environment) + " \"" + HT_HANGTIME_EXE + "\" --frames 3 --data-dir " +
+                              data.string() + " 2>" + err.string();
+        int rc = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(rc)) << environment;
+        EXPECT_EQ(WEXITSTATUS(rc), 1) << environment;
+        std::string errors = readAll(err.string());
+        EXPECT_EQ(errors.rfind("hangtime: no display available (", 0), 0u) << environment << ": " << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << environment << ": " << errors;
+    }
     fs::remove(err);
     fs::remove_all(data);
 }
