@@ -1,4 +1,7 @@
 // Setting up a run of the game, the same for the headless and the windowed backend.
+#include <climits>
+#include <cstdlib>
+
 #include "app/run.hpp"
 
 #include <filesystem>
@@ -29,9 +32,17 @@ void loadStartScene(Engine& engine, const Options& options) {
     AchievementToast::Install(engine);  // over every scene of the run
     const std::string& scene = options.scene;
     bool isIndex = !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
-    if (scene.empty()) engine.loadSceneNow(0);
-    else if (isIndex) engine.loadSceneNow(std::stoi(scene));
-    else engine.loadSceneFileNow(scene);
+    if (scene.empty()) {
+        engine.loadSceneNow(0);
+    } else if (isIndex) {
+        // Digits beyond any build index are no scene of the build, not a reason to abort.
+        long long index = scene.size() > 10 ? -1 : std::strtoll(scene.c_str(), nullptr, 10);
+        if (index > INT_MAX) index = -1;
+        if (index < 0) throw ContentError("content/build.json: no scene with build index " + scene);
+        engine.loadSceneNow(static_cast<int>(index));
+    } else {
+        engine.loadSceneFileNow(scene);
+    }
 }
 
 std::string buildReport(Engine& engine, const Options& options, long framesRun) {

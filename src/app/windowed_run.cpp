@@ -3,6 +3,7 @@
 // sound -> drawing -> present, at most 60 frames per second.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -22,6 +23,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
+/// The variable is set to something (an empty value names nothing).
+bool environmentNames(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
 int contentFailure(const std::string& message) {
     std::fprintf(stderr, "hangtime: %s\n", message.c_str());
     return 2;
@@ -37,6 +44,19 @@ bool saveScreenshot(gl::Desktop& desktop, const std::string& path) {
 }  // namespace
 
 int runWindowed(const Options& options) {
+    // A run that only makes a picture needs no display; any other needs one, and says so
+    // before anything starts.
+    const bool picture = options.frames >= 0 && !options.screenshotFile.empty();
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (!environmentNames("SDL_VIDEODRIVER") && !environmentNames("DISPLAY") && !environmentNames("WAYLAND_DISPLAY")) {
+        if (!picture) {
+            std::fprintf(stderr, "hangtime: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set; "
+                                 "SDL_VIDEODRIVER=offscreen draws off screen)\n");
+            return 1;
+        }
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);  // straight there, without probing for displays
+    }
+#endif
     prepareGame(options);
     EngineConfig config;
     config.seed = options.seed;
@@ -55,6 +75,7 @@ int runWindowed(const Options& options) {
     gl::WindowConfig window;
     window.width = options.width;
     window.height = options.height;
+    window.allowOffscreen = picture;
     std::string error;
     if (!desktop.open(engine, window, error)) {
         std::fprintf(stderr, "hangtime: no display available (%s)\n", error.c_str());

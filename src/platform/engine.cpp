@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio.hpp"
-#include "platform/field_json.hpp"
+#include "platform/fields.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/physics3d.hpp"
 #include "platform/scene_file.hpp"
@@ -289,6 +289,11 @@ SceneNode& Engine::instantiate(std::string_view resourceName, Vec3 position, Qua
 
 namespace {
 
+template <class T>
+void copyValue(const FieldInfo& f, void* src, void* dst) {
+    *static_cast<T*>(f.address(dst)) = *static_cast<const T*>(f.address(src));
+}
+
 void copyFields(const Component& from, Component& to) {
     void* src = const_cast<Component*>(&from);
     for (const FieldInfo& f : from.fieldTable()) {
@@ -303,9 +308,19 @@ void copyFields(const Component& from, Component& to) {
             case FieldKind::SnapshotRef:
                 *static_cast<ResourceRef*>(f.address(dst)) = *static_cast<ResourceRef*>(f.address(src));
                 break;
-            default:
-                fieldFromJson(f, dst, fieldToJson(f, src));
-                break;
+            // Plain values are copied as they are: a round trip through their text would
+            // lose what a file may not hold (a NaN a component computed, an exact rotation).
+            case FieldKind::Bool: copyValue<bool>(f, src, dst); break;
+            case FieldKind::Int: copyValue<int>(f, src, dst); break;
+            case FieldKind::Float: copyValue<float>(f, src, dst); break;
+            case FieldKind::String: copyValue<std::string>(f, src, dst); break;
+            case FieldKind::Vec2: copyValue<Vec2>(f, src, dst); break;
+            case FieldKind::Vec3: copyValue<Vec3>(f, src, dst); break;
+            case FieldKind::Quat: copyValue<Quat>(f, src, dst); break;
+            case FieldKind::Rgba: copyValue<Rgba>(f, src, dst); break;
+            case FieldKind::StringList: copyValue<std::vector<std::string>>(f, src, dst); break;
+            case FieldKind::FloatList: copyValue<std::vector<float>>(f, src, dst); break;
+            case FieldKind::RgbaList: copyValue<std::vector<Rgba>>(f, src, dst); break;
         }
     }
 }

@@ -1,12 +1,15 @@
 // The engine's lifecycle, frame order, destruction, handles and scene loading.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/root_script.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics2d.hpp"
+#include "platform/render.hpp"
 #include "platform/scene_file.hpp"
 #include "support/game_fixture.hpp"
 
@@ -46,6 +49,32 @@ public:
 };
 const FieldTable& SelfDestroyer::fields() {
     static const FieldTable table;
+    return table;
+}
+
+/// Holds a field of every plain kind, so a copy can be checked kind by kind.
+class EveryKind : public Component {
+public:
+    HT_COMPONENT(EveryKind)
+    bool flag = false;
+    int count = 0;
+    float amount = 0;
+    std::string text;
+    Vec2 flat;
+    Vec3 point;
+    Quat turn;
+    Rgba tint;
+    std::vector<std::string> words;
+    std::vector<float> numbers;
+    std::vector<Rgba> tints;
+};
+const FieldTable& EveryKind::fields() {
+    static const FieldTable table = {HT_FIELD(EveryKind, flag),   HT_FIELD(EveryKind, count),
+                                     HT_FIELD(EveryKind, amount), HT_FIELD(EveryKind, text),
+                                     HT_FIELD(EveryKind, flat),   HT_FIELD(EveryKind, point),
+                                     HT_FIELD(EveryKind, turn),   HT_FIELD(EveryKind, tint),
+                                     HT_FIELD(EveryKind, words),  HT_FIELD(EveryKind, numbers),
+                                     HT_FIELD(EveryKind, tints)};
     return table;
 }
 
@@ -175,6 +204,53 @@ TEST_F(EngineTest, TemplatesInstantiateUnderAParentAtAPose) {
     EXPECT_NEAR(copy.localPosition().x, 2, 1e-5f);
     EXPECT_NEAR(copy.right().y, 1, 1e-5f);
     EXPECT_THROW(engine.instantiate("NoSuchTemplate"), ContentError);
+}
+
+TEST_F(EngineTest, CopiesKeepEveryValueExactly) {
+    // A value no file may hold, such as a NaN a component computed, is copied as it stands.
+    SceneNode& original = engine.createNode("Lamp");
+    Light& light = original.addComponent<Light>();
+    light.intensity = std::nanf("");
+    light.range = std::numeric_limits<float>::infinity();
+    light.color = {0.1f, 0.2f, 0.3f, 0.4f};
+    SceneNode& copy = engine.instantiate(original, nullptr);
+    Light* copied = copy.getComponent<Light>();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(std::isnan(copied->intensity));
+    EXPECT_EQ(copied->range, light.range);
+    EXPECT_EQ(copied->color.b, 0.3f);
+    EXPECT_THROW(engine.instantiate("../scenes/world_map"), ContentError) << "template names stay in their folder";
+}
+
+TEST_F(EngineTest, CopiesKeepEveryKindOfField) {
+    ComponentRegistry::global().add<EveryKind>();
+    SceneNode& original = engine.createNode("Box");
+    EveryKind& values = original.addComponent<EveryKind>();
+    values.flag = true;
+    values.count = 7;
+    values.amount = 2.5f;
+    values.text = "crate";
+    values.flat = {1, 2};
+    values.point = {3, 4, 5};
+    values.turn = Quat::euler(0, 90, 0);
+    values.tint = {0.5f, 0.25f, 0.125f, 1};
+    values.words = {"a", "b"};
+    values.numbers = {1.5f, 2.5f};
+    values.tints = {{1, 0, 0, 1}, {0, 1, 0, 0.5f}};
+    EveryKind* copied = engine.instantiate(original, nullptr).getComponent<EveryKind>();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->flag);
+    EXPECT_EQ(copied->count, 7);
+    EXPECT_EQ(copied->amount, 2.5f);
+    EXPECT_EQ(copied->text, "crate");
+    EXPECT_EQ(copied->flat.y, 2);
+    EXPECT_EQ(copied->point.z, 5);
+    EXPECT_EQ(copied->turn.y, values.turn.y);
+    EXPECT_EQ(copied->tint.b, 0.125f);
+    EXPECT_EQ(copied->words, values.words);
+    EXPECT_EQ(copied->numbers, values.numbers);
+    ASSERT_EQ(copied->tints.size(), 2u);
+    EXPECT_EQ(copied->tints[1].a, 0.5f);
 }
 
 TEST_F(EngineTest, BackgroundLoadHoldsAtNineTenthsUntilActivationIsAllowed) {

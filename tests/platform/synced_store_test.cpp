@@ -39,13 +39,6 @@ TEST(StoreMerge, EachValueFollowsItsPolicy) {
     EXPECT_EQ(ours.at("theirs").value, 2) << "a key only one copy has is taken";
 }
 
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class SyncedStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -41,6 +41,15 @@ bool Window::open(const WindowConfig& config, std::string& error) {
         return false;
     }
     videoStarted_ = true;
+    // SDL falls back to its off-screen driver when no display answers.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    bool offscreenAsked = config.allowOffscreen || (asked && std::string(asked) == "offscreen");
+    if (driver && std::string(driver) == "offscreen" && !offscreenAsked) {
+        error = "neither DISPLAY nor WAYLAND_DISPLAY reaches a display; SDL_VIDEODRIVER=offscreen draws off screen";
+        close();
+        return false;
+    }
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse reaches the game as the mouse
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");

@@ -13,6 +13,9 @@ struct WindowConfig {
     std::string title = "Hangtime";
     /// Wait for the display's refresh at each swap (when the driver can).
     bool vsync = true;
+    /// Draw off screen when SDL finds no display. Without it (and unless SDL_VIDEODRIVER
+    /// asks for "offscreen") no display is a failure: a window nobody sees helps nobody.
+    bool allowOffscreen = false;
 };
 
 class Window {
