@@ -126,6 +126,27 @@ const GpuTexture& GpuCache::texture(const std::string& name) {
     return textures_[name] = white_;
 }
 
+void GpuCache::findShownCells(const std::uint8_t* rgba, GpuTexture& t) {
+    constexpr int n = GpuTexture::kCells;
+    if (t.width < n || t.height < n) return;  // too small to gain anything
+    bool seen[n][n] = {};
+    for (int y = 0; y < t.height; ++y)
+        for (int x = 0; x < t.width; ++x)
+            if (rgba[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4 + 3] > 0)
+                seen[y * n / t.height][x * n / t.width] = true;
+    // A cell next to a shown one shows too: filtering and smaller mipmap levels reach over.
+    for (int cy = 0; cy < n; ++cy) {
+        std::uint16_t row = 0;
+        for (int cx = 0; cx < n; ++cx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int x = cx + dx, y = cy + dy;
+                    if (x >= 0 && x < n && y >= 0 && y < n && seen[y][x]) row |= static_cast<std::uint16_t>(1u << cx);
+                }
+        t.shownCells[cy] = row;
+    }
+}
+
 GpuTexture GpuCache::upload(const std::uint8_t* rgba, int width, int height, bool mipmaps) {
     GpuTexture t;
     t.width = width;
@@ -135,6 +156,7 @@ GpuTexture GpuCache::upload(const std::uint8_t* rgba, int width, int height, boo
             t.translucent = true;
             break;
         }
+    if (t.translucent) findShownCells(rgba, t);
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
