@@ -1,6 +1,8 @@
 #include "platform/sdl/gpu_cache.hpp"
 
 #include <epoxy/gl.h>
+
+#include <algorithm>
 #include <stb_image.h>
 
 #include <cmath>
@@ -194,6 +196,17 @@ GpuMesh GpuCache::upload(const MeshData& data) {
     glVertexAttribPointer(kCoord, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
     glBindVertexArray(0);
     m.indexCount = static_cast<int>(data.indices.size());
+    // The box around the vertices, then the sphere through its corners.
+    Vec3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+    for (size_t i = 0; i + 2 < data.vertices.size(); i += MeshData::kFloatsPerVertex) {
+        Vec3 p{data.vertices[i], data.vertices[i + 1], data.vertices[i + 2]};
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    if (data.vertexCount() > 0) {
+        m.boundsCenter = (low + high) * 0.5f;
+        m.boundsRadius = (high - low).length() * 0.5f;
+    }
     return m;
 }
 

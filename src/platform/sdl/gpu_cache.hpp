@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "platform/math.hpp"
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +21,9 @@ struct MeshData;
 struct GpuMesh {
     unsigned int vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
     int indexCount = 0;
+    /// A sphere around every vertex, in the mesh's own units: what the view is tested with.
+    Vec3 boundsCenter;
+    float boundsRadius = 0;
 };
 
 struct GpuTexture {
