@@ -166,7 +166,22 @@ public:
     void componentBecameInactive(Component& c);
 
 private:
+    /// The engine's lists of components, each in run order (execution order, then creation):
+    /// every component (focus and suspend), those not yet started, those with an update, an
+    /// animation step or a late update, and those registered since the last frame began.
+    /// Removal empties a component's slots at once; the lists close up after the frame.
+    enum List : int { kAll, kUnstarted, kUpdating, kAnimating, kLateUpdating, kPending, kListCount };
+    struct ComponentList {
+        std::vector<Component*> items;
+        bool holes = false;
+    };
+    void addToList(List list, Component& c);
+    void removeFromList(List list, Component& c);
+    void closeUp(List list);
+    /// Merges the pending components into the run lists in one pass each.
     void mergePendingComponents();
+    void mergeInto(List list, const std::vector<Component*>& sortedPending);
+    static bool runsBefore(const Component* a, const Component* b);
     void runDestructions();
     void destroyNow(Object& object);
     void retireTree(SceneNode& node);
@@ -206,8 +221,8 @@ private:
     std::string pendingContentError_;
     std::vector<std::function<void()>> unloadHooks_;
 
-    std::vector<Component*> components_;  // sorted by (execution order, serial)
-    std::vector<Component*> pending_;     // registered this frame, merged at the next start
+    ComponentList lists_[kListCount];
+    std::vector<Component*> merged_;  // scratch of mergeInto, kept for its capacity
     std::vector<Object*> toDestroy_;
     // Destroyed objects, freed at the end of the next frame (or with the engine), never while
     // one of them may still be running: a component may destroy itself at once.

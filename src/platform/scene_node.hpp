@@ -81,7 +81,8 @@ public:
 
     // --- Activity, layer, tag ------------------------------------------------------------
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    /// Active, and so is every ancestor (kept up to date as nodes are switched and moved).
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     /// Activating or deactivating enables or disables the components below accordingly.
     void setActive(bool active);
     int layer() const { return layer_; }
@@ -149,6 +150,10 @@ private:
     void attachTo(Scene* scene);
     void transformChanged();
     void activationChanged(bool wasActive);
+    /// Brings activeInHierarchy up to date after this node's flag or parent changed.
+    void refreshActivity();
+    /// Adds delta to the count of transform listeners of this node and its ancestors.
+    void addTransformListeners(int delta);
     /// Disables the components of this subtree (onDisable where they were live).
     void deactivateTree(Engine& engine);
     std::unique_ptr<SceneNode> releaseChild(SceneNode* child);
@@ -163,6 +168,8 @@ private:
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    int transformListeners_ = 0;  // components in this subtree told of transform changes
     int layer_ = 0;
     std::string tag_;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -113,6 +114,106 @@ TEST_F(EngineTest, DeactivationDisablesAndReactivationEnablesWithoutNewCreate) {
     engine.step(1.0f / 60);
     std::vector<std::string> expected = {"c:disable", "c:enable", "c:update", "c:late"};
     EXPECT_EQ(gCalls, expected);
+}
+
+/// Counts its late steps only: it has no update of its own.
+class LateCounter : public Component {
+public:
+    HT_COMPONENT(LateCounter)
+    int lateSteps = 0;
+    void lateUpdate() override { ++lateSteps; }
+};
+const FieldTable& LateCounter::fields() {
+    static const FieldTable table;
+    return table;
+}
+
+/// The labels of the update calls of one frame, in order.
+std::vector<std::string> updatesOf(Engine& engine) {
+    gCalls.clear();
+    engine.step(1.0f / 60);
+    std::vector<std::string> updates;
+    for (const std::string& call : gCalls)
+        if (call.size() > 7 && call.compare(call.size() - 7, 7, ":update") == 0) updates.push_back(call.substr(0, call.size() - 7));
+    return updates;
+}
+
+TEST_F(EngineTest, ComponentsMadeLaterJoinInRunOrderAndRemovalKeepsTheRest) {
+    SceneNode& n = engine.createNode("N");
+    add(n, "a", 0);
+    add(n, "b", 10);
+    EXPECT_EQ(updatesOf(engine), (std::vector<std::string>{"a", "b"}));
+    add(n, "c", 5);
+    add(n, "d", -5);
+    add(n, "e", 10);
+    add(n, "f", 0);
+    EXPECT_EQ(updatesOf(engine), (std::vector<std::string>{"d", "a", "f", "c", "b", "e"}));
+    Component* a = n.component(0);
+    Component* c = n.component(2);
+    engine.destroyImmediate(*a);
+    engine.destroy(*c);  // runs no more, goes after this frame
+    EXPECT_EQ(updatesOf(engine), (std::vector<std::string>{"d", "f", "b", "e"}));
+    EXPECT_EQ(updatesOf(engine), (std::vector<std::string>{"d", "f", "b", "e"}));
+    add(n, "g", -5);
+    EXPECT_EQ(updatesOf(engine), (std::vector<std::string>{"d", "g", "f", "b", "e"}));
+}
+
+TEST_F(EngineTest, AComponentWithoutAnUpdateStillGetsItsLateStepsWhileEnabled) {
+    LateCounter& counter = engine.createNode("N").addComponent<LateCounter>();
+    for (int i = 0; i < 3; ++i) engine.step(1.0f / 60);
+    EXPECT_EQ(counter.lateSteps, 3);
+    counter.setEnabled(false);
+    engine.step(1.0f / 60);
+    counter.setEnabled(true);
+    for (int i = 0; i < 2; ++i) engine.step(1.0f / 60);
+    EXPECT_EQ(counter.lateSteps, 5);
+}
+
+TEST_F(EngineTest, ActivityFollowsEveryAncestorAsNodesAreSwitchedAndMoved) {
+    SceneNode& off = engine.createNode("Off");
+    off.setActive(false);
+    SceneNode& top = engine.createNode("Top");
+    SceneNode& middle = top.addChild("Middle");
+    SceneNode& leaf = middle.addChild("Leaf");
+    add(leaf, "leaf");
+    engine.step(1.0f / 60);
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+        bool leafActive;
+    };
+    const Step steps[] = {
+        {"top switched off", [&] { top.setActive(false); }, false},
+        {"middle switched off too", [&] { middle.setActive(false); }, false},
+        {"top back on, middle still off", [&] { top.setActive(true); }, false},
+        {"middle back on", [&] { middle.setActive(true); }, true},
+        {"middle moved under an inactive node", [&] { middle.setParent(&off); }, false},
+        {"that node switched on", [&] { off.setActive(true); }, true},
+        {"middle moved to the roots", [&] { middle.setParent(nullptr); }, true},
+        {"the old parent off again", [&] { off.setActive(false); }, true},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        EXPECT_EQ(leaf.activeInHierarchy(), step.leafActive) << step.what;
+        EXPECT_EQ(leaf.getComponent<Recorder>()->isActiveAndEnabled(), step.leafActive) << step.what;
+    }
+}
+
+TEST_F(EngineTest, MovingANodeMovesCollidersBelowPlainNodes) {
+    SceneNode& top = engine.createNode("Top");
+    SceneNode& plain = top.addChild("Plain");
+    SceneNode& body = plain.addChild("Body");
+    auto& box = body.addComponent<BoxCollider2D>();
+    engine.step(1.0f / 60);
+    EXPECT_TRUE(box.overlapPoint({0, 0}));
+    top.setPosition({5, 0, 0});
+    EXPECT_FALSE(box.overlapPoint({0, 0}));
+    EXPECT_TRUE(box.overlapPoint({5, 0}));
+    body.setParent(&top);  // a listener leaves the plain node, which then moves alone
+    plain.setPosition({-5, 0, 0});
+    EXPECT_TRUE(box.overlapPoint({5, 0}));
+    top.setPosition({0, 3, 0});
+    EXPECT_TRUE(box.overlapPoint({0, 3}));
 }
 
 TEST_F(EngineTest, ComponentsOfAnInactiveNodeAreCreatedOnFirstActivation) {
