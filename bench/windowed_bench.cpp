@@ -1,75 +1,91 @@
-// Cost of a windowed frame of the rig scene: events, step, drawing and present, offscreen at
-// 1280x720 on the software renderer, each frame waited for. Reports the median and worst of
-// 600 frames after the first, and the time from opening the window to the first frame shown.
-// Run: build/ht_bench --benchmark_filter=RigWindowed
-#include <benchmark/benchmark.h>
-
+// Windowed frames as a player gets them: events, step, drawing and present, offscreen at
+// 1280x720 on Mesa's software renderer, each frame waited for with glFinish so that the time
+// is the whole frame's. The rig scene, and the placeholder level played by the scripted player
+// with the renderer on one and on two threads (LP_NUM_THREADS). Prints the median, the 99th
+// percentile and the worst of 600 frames after a round of play (the level) and 60 drawn frames, the frames per second at the
+// median, allocations per frame (all of it, and events and step alone), and the time from opening the window to the first frame.
+// Run: build/ht_bench --benchmark_filter=Windowed
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "core/game_components.hpp"
-#include "core/root_script.hpp"
+#include "bench_support.hpp"
 #include "platform/engine.hpp"
-#include "platform/scene_file.hpp"
 #include "platform/sdl/desktop.hpp"
 
+namespace ht::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr int kWarmUp = 60, kFrames = 600;
 
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void RigWindowedFrames(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);  // no window on screen, Mesa's software renderer
-    ht::registerGameComponents(ht::ComponentRegistry::global());
-    constexpr int kFrames = 600;
-    std::vector<double> frames;
-    frames.reserve(kFrames);
+/// renderThreads 0: Mesa's own choice.
+void windowedFrames(benchmark::State& state, const char* label, int renderThreads, bool level) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (renderThreads > 0) setenv("LP_NUM_THREADS", std::to_string(renderThreads).c_str(), 1);
+    else unsetenv("LP_NUM_THREADS");
     for (auto _ : state) {
-        ht::RootScript::ResetClassFields();
-        ht::Engine engine;
+        resetGameState();
+        Engine engine;
         engine.screen().setSize(1280, 720);
-        Clock::time_point opening = Clock::now();
-        ht::gl::Desktop desktop;
-        ht::gl::WindowConfig window;
+        auto opening = FrameSamples::Clock::now();
+        gl::Desktop desktop;
+        gl::WindowConfig window;
         window.vsync = false;
         std::string error;
         if (!desktop.open(engine, window, error)) {
             state.SkipWithError(("no OpenGL window: " + error).c_str());
             return;
         }
-        engine.loadSceneFileNow(std::string(HT_TEST_DIR) + "/scenes/rig.json");
+        if (level) engine.loadSceneNow(1);
+        else engine.loadSceneFileNow(testScene("rig.json"));
+        ScriptedPlayer player(engine);
+        long long stepAllocations = 0;  // events and the engine's step, without the drawing
         auto frame = [&] {
+            long long before = threadAllocationCount();
             desktop.pollEvents(engine);
-            engine.step(1.0f / 60);
+            if (level) player.play();
+            else engine.step(1.0f / 60);
+            stepAllocations += threadAllocationCount() - before;
             desktop.draw(engine);
             desktop.present();
             desktop.finish();
         };
         frame();
-        double firstFrame = millisecondsSince(opening);
-        frames.clear();
+        FrameSamples first(1);
+        first.add(opening);
+        if (level) player.warmUp();  // a round played without drawing, then drawn frames
+        for (int i = 1; i < kWarmUp; ++i) frame();
+        FrameSamples samples(kFrames);
+        stepAllocations = 0;
+        AllocationWindow allocations;
         for (int i = 0; i < kFrames; ++i) {
-            Clock::time_point start = Clock::now();
+            auto start = FrameSamples::Clock::now();
             frame();
-            frames.push_back(millisecondsSince(start));
+            samples.add(start);
         }
-        std::vector<double> sorted = frames;
-        std::sort(sorted.begin(), sorted.end());
-        double median = sorted[sorted.size() / 2], worst = sorted.back();
-        state.counters["median_ms"] = median;
+        allocations.report(state, "allocs_per_frame", kFrames);
+        state.counters["step_allocs_per_frame"] = static_cast<double>(stepAllocations) / kFrames;
+        samples.report(state, true);
+        double median = samples.percentile(50) / 1000, p99 = samples.percentile(99) / 1000;
+        double worst = samples.percentile(100) / 1000, firstMs = first.percentile(50) / 1000;
         state.counters["worst_ms"] = worst;
-        state.counters["first_frame_ms"] = firstFrame;
-        std::printf("windowed rig 1280x720 offscreen: median %.2f ms, worst %.2f ms of %d frames; first frame %.1f ms\n",
-                    median, worst, kFrames, firstFrame);
+        state.counters["fps_p50"] = median > 0 ? 1000 / median : 0;
+        state.counters["first_frame_ms"] = firstMs;
+        std::printf("windowed %s 1280x720 offscreen, %s: p50 %.2f ms (%.0f fps), p99 %.2f ms, worst %.2f ms of %d frames; "
+                    "first frame %.1f ms\n",
+                    label, renderThreads > 0 ? (std::to_string(renderThreads) + " render thread(s)").c_str() : "Mesa's threads",
+                    median, median > 0 ? 1000 / median : 0, p99, worst, kFrames, firstMs);
     }
 }
+
+void RigWindowedFrames(benchmark::State& state) { windowedFrames(state, "rig", 0, false); }
 BENCHMARK(RigWindowedFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void LevelWindowedFrames(benchmark::State& state) {
+    windowedFrames(state, "placeholder level", static_cast<int>(state.range(0)), true);
+}
+BENCHMARK(LevelWindowedFrames)->Arg(1)->Arg(2)->ArgName("render_threads")->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+}  // namespace ht::bench

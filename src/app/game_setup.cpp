@@ -1,8 +1,15 @@
 // Setting up a run of the game, the same for the headless and the windowed backend.
+#include <climits>
+#include <cstdlib>
+
 #include "app/run.hpp"
+
+#include <filesystem>
+
 #include "core/game_components.hpp"
 #include "core/root_script.hpp"
 #include "enemies/enemy_script.hpp"
+#include "hud/achievement_toast.hpp"
 #include "platform/render.hpp"
 #include "platform/engine.hpp"
 #include "platform/file_storage.hpp"
@@ -22,11 +29,20 @@ void prepareGame(const Options& options) {
 }
 
 void loadStartScene(Engine& engine, const Options& options) {
+    AchievementToast::Install(engine);  // over every scene of the run
     const std::string& scene = options.scene;
     bool isIndex = !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
-    if (scene.empty()) engine.loadSceneNow(0);
-    else if (isIndex) engine.loadSceneNow(std::stoi(scene));
-    else engine.loadSceneFileNow(scene);
+    if (scene.empty()) {
+        engine.loadSceneNow(0);
+    } else if (isIndex) {
+        // Digits beyond any build index are no scene of the build, not a reason to abort.
+        long long index = scene.size() > 10 ? -1 : std::strtoll(scene.c_str(), nullptr, 10);
+        if (index > INT_MAX) index = -1;
+        if (index < 0) throw ContentError("content/build.json: no scene with build index " + scene);
+        engine.loadSceneNow(static_cast<int>(index));
+    } else {
+        engine.loadSceneFileNow(scene);
+    }
 }
 
 std::string buildReport(Engine& engine, const Options& options, long framesRun) {
@@ -74,15 +90,29 @@ std::string buildReport(Engine& engine, const Options& options, long framesRun) 
     return report.text();
 }
 
-void installStorage(Engine& engine, const std::string& dataDir) {
+void installStorage(Engine& engine, const std::string& dataDir, const std::optional<std::string>& syncDirOption) {
     std::string dir = dataDir.empty() ? defaultDataDir() : dataDir;
+    Log& log = engine.log();
     if (!ensureDirectory(dir)) {
-        engine.log().info("Storage: cannot use " + dir + "; settings and progress are not kept");
+        log.info("Storage: cannot use " + dir + "; settings and progress are not kept");
         return;
     }
-    engine.setStorage(std::make_unique<FilePreferences>(dir, engine.log()),
-                      std::make_unique<FileCloudStore>(dir, engine.log()),
-                      std::make_unique<FileAchievements>(dir, engine.log()));
+    auto device = std::make_shared<StorageFolder>(dir, log);
+    auto prefs = std::make_unique<FilePreferences>(device);
+    if (syncDirOption) {
+        // Remembered as an absolute path: later runs may start from another folder.
+        std::error_code error;
+        std::filesystem::path chosen = syncDirOption->empty() ? std::filesystem::path() : std::filesystem::absolute(*syncDirOption, error);
+        prefs->setText("syncDir", error ? *syncDirOption : chosen.lexically_normal().string());
+    }
+    std::string syncDir = prefs->getText("syncDir", "");
+    std::shared_ptr<StorageFolder> cloud;
+    if (!syncDir.empty() && sameDirectory(syncDir, dir))
+        log.info("Storage: the sync folder " + syncDir + " is the data folder itself; it is not used");
+    else if (!syncDir.empty())
+        cloud = std::make_shared<StorageFolder>(syncDir, log);
+    engine.setStorage(std::move(prefs), std::make_unique<FileCloudStore>(device, cloud),
+                      std::make_unique<FileAchievements>(device, cloud));
 }
 
 }  // namespace ht

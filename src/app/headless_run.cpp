@@ -17,7 +17,8 @@ int runHeadless(const Options& options) {
     engine.screen().setSize(options.width, options.height);
     // Headless runs keep settings and progress in memory unless a folder is named, so that a
     // run never depends on what an earlier one saved.
-    if (!options.dataDir.empty()) installStorage(engine, options.dataDir);
+    if (!options.dataDir.empty()) installStorage(engine, options.dataDir, options.syncDir);
+    else if (options.syncDir) engine.log().info("Storage: --sync-dir is used with --data-dir in headless runs; ignored");
     if (!engine.pendingContentError().empty()) {
         std::fprintf(stderr, "hangtime: %s\n", engine.pendingContentError().c_str());
         return 2;

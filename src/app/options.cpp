@@ -1,9 +1,29 @@
 #include "app/options.hpp"
 
-#include <cstdio>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace ht {
+
+namespace {
+
+/// A whole number written with digits only (no sign, no spaces, nothing after it) within
+/// min..max. Text beyond the range is refused, never clamped.
+bool parseWhole(const std::string& text, unsigned long long min, unsigned long long max, unsigned long long& out) {
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    out = std::strtoull(text.c_str(), nullptr, 10);
+    return errno != ERANGE && out >= min && out <= max;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
 
 std::string helpText() {
     return "Usage: hangtime [options]\n"
@@ -23,8 +43,10 @@ std::string helpText() {
            "  --mode MODE         regular (default) or videvodiv: the mode a scene started\n"
            "                      directly plays in\n"
            "  --screenshot FILE   save the last frame as PNG (windowed runs)\n"
-           "  --size WxH          screen size in pixels (default 1280x720)\n"
+           "  --size WxH          screen size in pixels, 16 to 16384 each (default 1280x720)\n"
            "  --data-dir DIR      where settings and progress are kept\n"
+           "  --sync-dir DIR      also keep progress in DIR (a synchronised folder), merged with\n"
+           "                      this computer's copy; remembered for later runs, \"\" forgets it\n"
            "\n"
            "Exit codes: 0 success, 1 no display or other runtime failure, 2 bad command line or\n"
            "bad content (the message names the file, the node and the field).\n";
@@ -41,13 +63,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             out = argv[++i];
             return true;
         };
-        auto number = [&](long& out, long min) {
+        auto number = [&](unsigned long long& out, unsigned long long min, unsigned long long max) {
             std::string text;
             if (!value(text)) return false;
-            char* end = nullptr;
-            out = std::strtol(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || out < min) {
-                error = arg + " expects a whole number of at least " + std::to_string(min) + ", got \"" + text + "\"";
+            if (!parseWhole(text, min, max, out)) {
+                error = arg + " expects a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                        ", got \"" + text + "\"";
                 return false;
             }
             return true;
@@ -58,21 +79,36 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.headless = true;
         } else if (arg == "--scene") {
             if (!value(o.scene)) return false;
+            bool isIndex = !o.scene.empty() && o.scene.find_first_not_of("0123456789") == std::string::npos;
+            unsigned long long index = 0;
+            if (isIndex && !parseWhole(o.scene, 0, INT_MAX, index)) {
+                error = "--scene: no scene with build index " + o.scene;
+                return false;
+            }
         } else if (arg == "--frames") {
-            if (!number(o.frames, 0)) return false;
+            unsigned long long frames = 0;
+            if (!number(frames, 0, LONG_MAX)) return false;
+            o.frames = static_cast<long>(frames);
         } else if (arg == "--input") {
             if (!value(o.inputFile)) return false;
-        } else if (arg == "--report") {
-            if (!value(o.reportFile)) return false;
-        } else if (arg == "--screenshot") {
-            if (!value(o.screenshotFile)) return false;
+            if (isFolder(o.inputFile)) {
+                error = "--input: " + o.inputFile + " is a folder, not an input file";
+                return false;
+            }
+        } else if (arg == "--report" || arg == "--screenshot") {
+            std::string& file = arg == "--report" ? o.reportFile : o.screenshotFile;
+            if (!value(file)) return false;
+            if (isFolder(file)) {
+                error = arg + ": " + file + " is a folder, not a file to write";
+                return false;
+            }
         } else if (arg == "--watch") {
             std::string path;
             if (!value(path)) return false;
             o.watch.push_back(path);
         } else if (arg == "--seed") {
-            long seed = 0;
-            if (!number(seed, 0)) return false;
+            unsigned long long seed = 0;
+            if (!number(seed, 0, UINT64_MAX)) return false;
             o.seed = static_cast<std::uint64_t>(seed);
         } else if (arg == "--mode") {
             std::string mode;
@@ -86,16 +122,21 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (arg == "--size") {
             std::string size;
             if (!value(size)) return false;
-            int w = 0, h = 0;
-            char x = 0;
-            if (std::sscanf(size.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 16 || h < 16) {
-                error = "--size expects WxH such as 1280x720, got \"" + size + "\"";
+            size_t x = size.find('x');
+            unsigned long long w = 0, h = 0;
+            if (x == std::string::npos || !parseWhole(size.substr(0, x), 16, 16384, w) ||
+                !parseWhole(size.substr(x + 1), 16, 16384, h)) {
+                error = "--size expects WxH such as 1280x720, each 16 to 16384, got \"" + size + "\"";
                 return false;
             }
-            o.width = w;
-            o.height = h;
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
         } else if (arg == "--data-dir") {
             if (!value(o.dataDir)) return false;
+        } else if (arg == "--sync-dir") {
+            std::string dir;
+            if (!value(dir)) return false;
+            o.syncDir = dir;
         } else {
             error = "unknown option \"" + arg + "\"";
             return false;

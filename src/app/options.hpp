@@ -2,6 +2,7 @@
 // The command line of the hangtime executable.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct Options {
     std::uint64_t seed = 1;
     bool videvOdiv = false;
     std::string dataDir;
+    /// The sync folder named on the command line (empty: forget the remembered one).
+    std::optional<std::string> syncDir;
     int width = 1280, height = 720;
 };
 

@@ -28,6 +28,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
+/// The variable is set to something (an empty value names nothing).
+bool environmentNames(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
 int contentFailure(const std::string& message) {
     std::fprintf(stderr, "hangtime: %s\n", message.c_str());
     return 2;
@@ -135,6 +141,19 @@ struct WindowedRun {
 }  // namespace
 
 int runWindowed(const Options& options) {
+    // A run that only makes a picture needs no display; any other needs one, and says so
+    // before anything starts.
+    const bool picture = options.frames >= 0 && !options.screenshotFile.empty();
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (!environmentNames("SDL_VIDEODRIVER") && !environmentNames("DISPLAY") && !environmentNames("WAYLAND_DISPLAY")) {
+        if (!picture) {
+            std::fprintf(stderr, "hangtime: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set; "
+                                 "SDL_VIDEODRIVER=offscreen draws off screen)\n");
+            return 1;
+        }
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);  // straight there, without probing for displays
+    }
+#endif
     prepareGame(options);
     auto run = std::make_unique<WindowedRun>(options);
     Engine& engine = run->engine;
@@ -142,7 +161,7 @@ int runWindowed(const Options& options) {
     engine.screen().setSize(options.width, options.height);
     if (!engine.pendingContentError().empty()) return contentFailure(engine.pendingContentError());
     gl::preparePage();
-    installStorage(engine, options.dataDir);  // the player's settings and progress
+    installStorage(engine, options.dataDir, options.syncDir);  // the player's settings and progress
     if (!options.inputFile.empty()) {
         std::string error;
         if (!run->recorded.load(options.inputFile, error)) return contentFailure(error);
@@ -151,6 +170,7 @@ int runWindowed(const Options& options) {
     gl::WindowConfig window;
     window.width = options.width;
     window.height = options.height;
+    window.allowOffscreen = picture;
     std::string error;
     if (!run->desktop.open(engine, window, error)) {
         std::fprintf(stderr, "hangtime: no display available (%s)\n", error.c_str());

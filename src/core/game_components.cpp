@@ -7,11 +7,15 @@
 #include "core/tap_script.hpp"
 #include "enemies/enemy_script.hpp"
 #include "enemies/enemy_type1_script.hpp"
+#include "frontend/cloud_load_script.hpp"
 #include "frontend/credits_script.hpp"
 #include "frontend/music_handler_script.hpp"
 #include "frontend/world_scene_script.hpp"
+#include "hud/achievement_toast.hpp"
+#include "hud/hud_weapon_script.hpp"
 #include "hud/pause_menu_script.hpp"
 #include "hud/speechbubble.hpp"
+#include "hud/timer_increase_ui_script.hpp"
 #include "level/practice_target_script.hpp"
 #include "level/shuttle_move_script.hpp"
 #include "level/wobble_script.hpp"
@@ -36,7 +40,11 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<MusicHandlerScript>();
     registry.add<CreditsScript>();
     registry.add<Speechbubble>();
+    registry.add<TimerIncreaseUIScript>();
+    registry.add<HudWeaponScript>();
     registry.add<WorldSceneScript>();
+    registry.add<CloudLoadScript>();
+    registry.add<AchievementToast>();
     PauseMenuScript::RegisterOperations();
     WorldSceneScript::RegisterOperations();
 }

@@ -183,6 +183,8 @@ const FieldTable& RootScript::fields() {
         HT_FIELD(RootScript, score),
         HT_FIELD(RootScript, tempScore),
         HT_FIELD(RootScript, multiplier),
+        HT_FIELD(RootScript, multiplierTimer),
+        HT_FIELD(RootScript, multiplierTimerDoOnce),
     };
     return table;
 }

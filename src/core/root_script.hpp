@@ -138,8 +138,12 @@ public:
     int enemyEngagementsSinceMediumDifficultyType = 0;
     int enemyEngagementsSinceHardDifficultyType = 0;
     SyncedInt lvlReached, lvlReachedVidevOdiv, lastLvlPlayedSave;
-    // Score (banked, pending and multiplier of the running chain)
+    // Score: banked (a whole number), the running chain's pot and multiplier (its kills), and
+    // the chain's timer, 0..1, where 1 lasts 360 scaled frames.
     float score = 0, tempScore = 0, multiplier = 0, multiplierTimer = 0;
+    /// The running chain's start has been shown (ticking started, labels lit).
+    bool multiplierTimerDoOnce = false;
+    /// Set each frame by enemies that want the score display dimmed; cleared after use.
     bool dimScoreHud = false;
 
     // --- Bound at start-up ----------------------------------------------------------------------
@@ -195,12 +199,17 @@ public:
     void FireMuzzleFlash(Vec3 pos, Vec3 dir);
     /// Sparks along the shot (dir) and along the surface normal (surfaceDir).
     void EmitSpark(Vec3 pos, Vec3 dir, Vec3 surfaceDir);
-    /// Closes the running score chain (banks the pot; the display follows).
+    /// Banks the running chain: score += pot × multiplier (rounded, halves to even), and the
+    /// chain starts afresh. A multiplier above 1 flashes on screen unless the level is complete
+    /// or the hero is dead. Called when the chain's timer runs out, at start-up, when the hero
+    /// is hurt and when the level-complete screen opens.
     void EndScoreMultiplier();
-    /// Points for a hit (into the chain's pot) or a kill (increaseMultiplier: the chain's
-    /// multiplier grows by one); pos is where the pop-up shows them.
+    /// Points into the chain's pot: a hit (refills the timer by amount / 300) or a kill
+    /// (increaseMultiplier: the multiplier grows by one and the timer is full again; x15 and
+    /// x25 unlock their achievements). pos (world units) is where the points pop up.
     void GiveScore(float amount, bool increaseMultiplier, Vec3 pos);
-    /// A number as the player reads it: digits grouped by the current language.
+    /// A number as the player reads it, digits grouped by the current language code:
+    /// "1,234,567" ("en"), "1.234" ("de"), "1 234" ("fr"), "1234" ("ru"; "es" up to 4 digits).
     static std::string addCommasToNumber(float nr);
 
     /// True when a viewport position (0..1) may start a touch: not in the 5 % border strip,
@@ -245,8 +254,6 @@ private:
     AudioMixer* Mixer() const;
     float ScreenWidth() const;
     float ScreenHeight() const;
-
-    float shownScore_ = -1;  // the score the label shows, so it is only rewritten on a change
 };
 
 }  // namespace ht

@@ -71,7 +71,7 @@ void MusicHandlerScript::PlaySpecial(const std::string& clip) {
     if (!source) return;
     source->clip = clip;
     source->play();
-    newSongFadeUp = 1;  // no fade-in for the special pieces
+    newSongFadeUp = 1;  // no fade-in for the motorcycle and story pieces
     // Counted as looped: the next NextSong changes the music, the next level change fades it.
     playedHalfClip = loopedAtleastOnce = true;
 }

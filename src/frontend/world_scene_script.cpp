@@ -1,6 +1,7 @@
 #include "frontend/world_scene_script.hpp"
 
 #include "core/root_script.hpp"
+#include "frontend/achievements_check_script.hpp"
 #include "frontend/music_handler_script.hpp"
 #include "platform/engine.hpp"
 #include "platform/storage.hpp"
@@ -51,6 +52,11 @@ void WorldSceneScript::onStart() {
     RootScript::SetSFXVolume();
     RootScript::SetMusicVolume();
     if (MusicHandlerScript* music = MusicHandlerScript::instance.get()) music->targetVolume = 1;
+    SetUpLevelBadges(true);
+}
+
+void WorldSceneScript::SetUpLevelBadges(bool /*firstTime*/) {
+    AchievementsCheckScript::DoBadgeChecks(RootScript::useHealthPoints);
 }
 
 void WorldSceneScript::update() {

@@ -18,6 +18,9 @@ public:
 
     /// Starts the background load of the chosen level; it replaces the map once loaded.
     void StartLevel();
+    /// Sets up the level badges from the synchronised store (for now: the achievements that
+    /// depend on them); again with firstTime false when progress arrives from the cloud.
+    void SetUpLevelBadges(bool firstTime);
 
     void onCreate() override;
     void onStart() override;

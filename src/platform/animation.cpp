@@ -31,6 +31,10 @@ const T* findParameter(const std::vector<std::pair<std::string, T>>& list, std::
 // --- Animator ----------------------------------------------------------------------------------
 
 Animator::Animator() {
+    // Room for the parameters a controller uses, so that setting one the first time in play
+    // does not allocate.
+    floats_.reserve(16);
+    bools_.reserve(16);
     layers_.reserve(4);
     layers_.push_back({});
 }

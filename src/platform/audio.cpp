@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/engine.hpp"
@@ -12,12 +13,16 @@ namespace ht {
 
 // --- Mixer ---------------------------------------------------------------------------------
 
+void AudioMixer::addParameter(const std::string& name, float value) {
+    params_[name] = value;
+    blends_[name];
+}
+
 bool AudioMixer::setFloat(const std::string& name, float value) {
     auto it = params_.find(name);
     if (it == params_.end()) return false;
     it->second = value;
-    if (std::find(overridden_.begin(), overridden_.end(), name) == overridden_.end())
-        overridden_.push_back(name);
+    blends_[name].overridden = true;
     return true;
 }
 
@@ -38,15 +43,19 @@ void AudioMixer::addSnapshot(const std::string& name, std::map<std::string, floa
     snapshots_[name] = std::move(values);
 }
 
+// Transitions only look up what addParameter made, so that they never allocate in a frame.
 void AudioMixer::transitionTo(const std::string& snapshot, float seconds) {
     auto it = snapshots_.find(snapshot);
     if (it == snapshots_.end()) return;
     current_ = snapshot;
-    from_.clear();
-    overridden_.clear();
+    for (auto& [param, blend] : blends_) blend.overridden = false;
+    transitioning_ = false;
     for (const auto& [param, target] : it->second) {
         (void)target;
-        from_[param] = getFloat(param);
+        auto blend = blends_.find(param);
+        if (blend == blends_.end()) continue;
+        blend->second.from = getFloat(param);
+        transitioning_ = true;
     }
     elapsed_ = 0;
     duration_ = seconds > 0 ? seconds : 0;
@@ -54,15 +63,18 @@ void AudioMixer::transitionTo(const std::string& snapshot, float seconds) {
 }
 
 void AudioMixer::advance(float unscaledSeconds) {
-    if (current_.empty() || from_.empty()) return;
+    if (current_.empty() || !transitioning_) return;
+    auto snapshot = snapshots_.find(current_);
+    if (snapshot == snapshots_.end()) return;
     elapsed_ = std::min(duration_, elapsed_ + unscaledSeconds);
     float t = duration_ <= 0 ? 1 : elapsed_ / duration_;
-    for (const auto& [param, target] : snapshots_[current_]) {
-        if (std::find(overridden_.begin(), overridden_.end(), param) != overridden_.end()) continue;
+    for (const auto& [param, target] : snapshot->second) {
+        auto blend = blends_.find(param);
         auto p = params_.find(param);
-        if (p != params_.end()) p->second = from_[param] + (target - from_[param]) * t;
+        if (blend == blends_.end() || p == params_.end() || blend->second.overridden) continue;
+        p->second = blend->second.from + (target - blend->second.from) * t;
     }
-    if (t >= 1) from_.clear();
+    if (t >= 1) transitioning_ = false;
 }
 
 float decibelsToGain(float db) { return db <= -80 ? 0 : std::pow(10.0f, db / 20.0f); }
@@ -162,7 +174,21 @@ float waveLength(const std::string& path) {
 #define HT_GENERATED_AUDIO_DIR ""
 #endif
 
-AudioClips::AudioClips(std::string audioDir) : dir_(std::move(audioDir)), generatedDir_(HT_GENERATED_AUDIO_DIR) {}
+AudioClips::AudioClips(std::string audioDir) : dir_(std::move(audioDir)), generatedDir_(HT_GENERATED_AUDIO_DIR) {
+    // Every clip's length is read once, here: a sound played for the first time in a frame
+    // then costs no file access and no allocation.
+    for (const std::string* folder : {&generatedDir_, &dir_}) {
+        std::error_code error;
+        if (folder->empty() || !std::filesystem::is_directory(*folder, error)) continue;
+        for (auto it = std::filesystem::recursive_directory_iterator(*folder, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            const std::filesystem::path& file = it->path();
+            if (file.extension() != ".wav") continue;
+            std::string name = file.lexically_relative(*folder).replace_extension().generic_string();
+            lengths_[name] = waveLength(file.string());  // the content folder's own clip wins
+        }
+    }
+}
 
 std::string AudioClips::pathOf(const std::string& name) const {
     std::string path = dir_ + "/" + name + ".wav";

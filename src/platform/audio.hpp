@@ -19,7 +19,7 @@ public:
     explicit AudioMixer(std::string name) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
 
-    void addParameter(const std::string& name, float value) { params_[name] = value; }
+    void addParameter(const std::string& name, float value);
     bool hasParameter(const std::string& name) const { return params_.count(name) != 0; }
     /// Sets an exposed parameter; it then stays off any running snapshot transition.
     bool setFloat(const std::string& name, float value);
@@ -43,9 +43,14 @@ private:
     std::string name_;
     std::map<std::string, float> params_;
     std::map<std::string, std::map<std::string, float>> snapshots_;
-    std::map<std::string, float> from_;
+    /// Where a parameter's transition started, and whether it was set directly since.
+    struct Blend {
+        float from = 0;
+        bool overridden = false;
+    };
+    std::map<std::string, Blend> blends_;  // one per parameter
+    bool transitioning_ = false;
     std::string current_;
-    std::vector<std::string> overridden_;  // set directly since the transition started
     float elapsed_ = 0, duration_ = 0;
 };
 
@@ -96,7 +101,8 @@ private:
 /// The clip library: lengths (and, for the desktop backend, samples) by clip name.
 class AudioClips {
 public:
-    /// Clips come from audioDir, else from the build's folder of synthesised clips.
+    /// Clips come from audioDir, else from the build's folder of synthesised clips; the
+    /// lengths of all of them are read at once.
     explicit AudioClips(std::string audioDir);
     /// Length in seconds of content/audio/<name>.wav (0 when missing or unreadable).
     float length(const std::string& name);

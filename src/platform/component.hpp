@@ -51,10 +51,11 @@ public:
     virtual void onEnable() {}
     /// Once, before the component's first update (only while active and enabled).
     virtual void onStart() {}
-    /// Once per frame while active and enabled.
-    virtual void update() {}
+    /// Once per frame while active and enabled. A component that keeps this (empty) step is
+    /// not visited again for it, nor for lateUpdate or animationStep if it keeps those.
+    virtual void update() { steps_ &= ~kUpdates; }
     /// Once per frame, after every component's update and the animation step.
-    virtual void lateUpdate() {}
+    virtual void lateUpdate() { steps_ &= ~kLateUpdates; }
     /// A collider of this node began (or stopped) overlapping another, one of them a trigger.
     virtual void onTriggerEnter(Collider2D& /*other*/) {}
     virtual void onTriggerLeave(Collider2D& /*other*/) {}
@@ -79,11 +80,20 @@ public:
     /// Engine hooks for platform components: the world transform of the node (or of an
     /// ancestor) changed; the animation step after every update.
     virtual void onTransformChanged() {}
-    virtual void animationStep() {}
+    virtual void animationStep() { steps_ &= ~kAnimates; }
+    /// True for components that override onTransformChanged: only their nodes' subtrees are
+    /// told of transform changes.
+    virtual bool listensToTransform() const { return false; }
 
 private:
     friend class SceneNode;
     friend class Engine;
+    // The per-frame steps the component has (all until its empty default runs once).
+    enum Steps : std::uint8_t { kUpdates = 1, kAnimates = 2, kLateUpdates = 4 };
+    std::uint8_t steps_ = kUpdates | kAnimates | kLateUpdates;
+    // Where the component stands in each of the engine's lists (kNoSlot: not in it).
+    static constexpr std::uint32_t kNoSlot = 0xffffffffu;
+    std::uint32_t slots_[6] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot};
     SceneNode* node_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio.hpp"
-#include "platform/field_json.hpp"
+#include "platform/fields.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/physics3d.hpp"
 #include "platform/scene_file.hpp"
@@ -34,8 +34,8 @@ Engine::Engine(EngineConfig config)
     activeScene_->setLive();
     persistentScene_ = std::make_unique<Scene>(*this, "KeptAcrossLoads", -1);
     persistentScene_->setLive();
-    components_.reserve(1024);
-    pending_.reserve(256);
+    for (ComponentList& list : lists_) list.items.reserve(1024);
+    merged_.reserve(1024);
     toDestroy_.reserve(64);
     readBuildList();
 }
@@ -95,57 +95,123 @@ void Engine::step(float unscaledSeconds) {
         hasFocusEvent_ = hasSuspendEvent_ = false;
         if (focus) application_.focused_ = focusEvent_;
         if (suspend) application_.suspended_ = suspendEvent_;
-        for (size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i];
+        std::vector<Component*>& all = lists_[kAll].items;
+        for (size_t i = 0; i < all.size(); ++i) {
+            Component* c = all[i];
             if (!c || !c->isActiveAndEnabled()) continue;
             if (focus) c->onApplicationFocus(focusEvent_);
-            if (suspend && components_[i] == c) c->onApplicationSuspend(suspendEvent_);
+            if (suspend && all[i] == c) c->onApplicationSuspend(suspendEvent_);
         }
     }
 
     physics2d_->step(time_.deltaTime());
 
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && !c->started_ && c->isActiveAndEnabled()) {
+    // Index loops throughout: a step may register components (they join next frame) or
+    // remove them (their slots empty at once).
+    std::vector<Component*>& unstarted = lists_[kUnstarted].items;
+    for (size_t i = 0; i < unstarted.size(); ++i) {
+        Component* c = unstarted[i];
+        if (c && c->isActiveAndEnabled()) {
+            removeFromList(kUnstarted, *c);
             c->started_ = true;
             c->onStart();
         }
     }
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->update();
-    }
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->animationStep();
-    }
+    // The store's load result, on the main thread, once the scene's first-frame calls are done.
+    cloudStore_->deliverQueuedLoadNotification();
+    // A component whose step is the empty default leaves that step's list after running it once.
+    auto runStep = [this](List list, Component::Steps step, void (Component::*call)()) {
+        std::vector<Component*>& items = lists_[list].items;
+        for (size_t i = 0; i < items.size(); ++i) {
+            Component* c = items[i];
+            if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+            (c->*call)();
+            if (!(c->steps_ & step) && items[i] == c) removeFromList(list, *c);
+        }
+    };
+    runStep(kUpdating, Component::kUpdates, &Component::update);
+    runStep(kAnimating, Component::kAnimates, &Component::animationStep);
     for (auto& m : mixers_) m->advance(time_.unscaledDeltaTime());
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
-    }
+    runStep(kLateUpdating, Component::kLateUpdates, &Component::lateUpdate);
     runDestructions();
     advanceAsyncLoad();
     finishSceneChanges();
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    for (int list = kAll; list < kPending; ++list) closeUp(static_cast<List>(list));
     graveyard_.clear();
     inFrame_ = false;
 }
 
+// --- Component lists ------------------------------------------------------------------------
+
+void Engine::addToList(List list, Component& c) {
+    std::vector<Component*>& items = lists_[list].items;
+    c.slots_[list] = static_cast<std::uint32_t>(items.size());
+    items.push_back(&c);
+}
+
+void Engine::removeFromList(List list, Component& c) {
+    std::uint32_t slot = c.slots_[list];
+    if (slot == Component::kNoSlot) return;
+    lists_[list].items[slot] = nullptr;
+    lists_[list].holes = true;
+    c.slots_[list] = Component::kNoSlot;
+}
+
+void Engine::closeUp(List list) {
+    ComponentList& l = lists_[list];
+    if (!l.holes) return;
+    size_t kept = 0;
+    for (Component* c : l.items)
+        if (c) {
+            c->slots_[list] = static_cast<std::uint32_t>(kept);
+            l.items[kept++] = c;
+        }
+    l.items.resize(kept);
+    l.holes = false;
+}
+
+bool Engine::runsBefore(const Component* a, const Component* b) {
+    int oa = a->executionOrder(), ob = b->executionOrder();
+    return oa != ob ? oa < ob : a->serial_ < b->serial_;
+}
+
 void Engine::mergePendingComponents() {
-    pending_.erase(std::remove(pending_.begin(), pending_.end(), nullptr), pending_.end());
-    if (pending_.empty()) return;
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-    auto runsBefore = [](const Component* a, const Component* b) {
-        int oa = a->executionOrder(), ob = b->executionOrder();
-        return oa != ob ? oa < ob : a->serial_ < b->serial_;
+    closeUp(kPending);
+    std::vector<Component*>& pending = lists_[kPending].items;
+    if (pending.empty()) return;
+    std::sort(pending.begin(), pending.end(), runsBefore);  // no two compare equal
+    for (Component* c : pending) c->slots_[kPending] = Component::kNoSlot;
+    for (List list : {kAll, kUnstarted, kUpdating, kAnimating, kLateUpdating}) mergeInto(list, pending);
+    pending.clear();
+}
+
+void Engine::mergeInto(List list, const std::vector<Component*>& sortedPending) {
+    auto wanted = [list](const Component* c) {
+        switch (list) {
+        case kUnstarted: return !c->started_;
+        case kUpdating: return (c->steps_ & Component::kUpdates) != 0;
+        case kAnimating: return (c->steps_ & Component::kAnimates) != 0;
+        case kLateUpdating: return (c->steps_ & Component::kLateUpdates) != 0;
+        default: return true;
+        }
     };
-    for (Component* c : pending_) {
-        auto at = std::upper_bound(components_.begin(), components_.end(), c, runsBefore);
-        components_.insert(at, c);
+    closeUp(list);
+    std::vector<Component*>& items = lists_[list].items;
+    if (items.empty() || runsBefore(items.back(), sortedPending.front())) {
+        for (Component* c : sortedPending)  // the usual case: all of them run after the rest
+            if (wanted(c)) addToList(list, *c);
+        return;
     }
-    pending_.clear();
+    merged_.clear();
+    size_t i = 0;
+    for (Component* c : sortedPending) {
+        if (!wanted(c)) continue;
+        while (i < items.size() && runsBefore(items[i], c)) merged_.push_back(items[i++]);
+        merged_.push_back(c);
+    }
+    while (i < items.size()) merged_.push_back(items[i++]);
+    items.swap(merged_);
+    for (size_t k = 0; k < items.size(); ++k) items[k]->slots_[list] = static_cast<std::uint32_t>(k);
 }
 
 // --- Component lifecycle ----------------------------------------------------------------------
@@ -154,14 +220,13 @@ void Engine::registerComponent(Component& c) {
     if (c.registered_) return;
     c.registered_ = true;
     c.serial_ = nextSerial_++;
-    pending_.push_back(&c);
+    addToList(kPending, c);
 }
 
 void Engine::unregisterComponent(Component& c) {
     if (!c.registered_) return;
     c.registered_ = false;
-    std::replace(components_.begin(), components_.end(), &c, static_cast<Component*>(nullptr));
-    std::replace(pending_.begin(), pending_.end(), &c, static_cast<Component*>(nullptr));
+    for (int list = kAll; list < kListCount; ++list) removeFromList(static_cast<List>(list), c);
 }
 
 void Engine::componentBecameActive(Component& c) {
@@ -183,14 +248,11 @@ void Engine::componentBecameInactive(Component& c) {
     c.onDisable();
 }
 
-void Engine::awaken(SceneNode& root) {
-    std::vector<SceneNode*> nodes{&root};
-    root.collectDescendants(nodes);
-    for (SceneNode* n : nodes) {
-        if (n->destroyRequested() || !n->activeInHierarchy()) continue;
-        // Index loop: a component's onCreate may add components to its own node.
-        for (size_t i = 0; i < n->components_.size(); ++i) componentBecameActive(*n->components_[i]);
-    }
+void Engine::awaken(SceneNode& node) {
+    if (node.destroyRequested() || !node.activeInHierarchy()) return;
+    // Index loops: a component's onCreate may add components to its own node, or children.
+    for (size_t i = 0; i < node.components_.size(); ++i) componentBecameActive(*node.components_[i]);
+    for (size_t i = 0; i < node.children_.size(); ++i) awaken(*node.children_[i]);
 }
 
 // --- Destruction ---------------------------------------------------------------------------------
@@ -245,6 +307,7 @@ void Engine::destroyNow(Object& object) {
         auto& list = node->components_;
         auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
         if (it != list.end()) {
+            if (c->listensToTransform()) node->addTransformListeners(-1);
             graveyard_.push_back(std::move(*it));
             list.erase(it);
         }
@@ -290,6 +353,11 @@ SceneNode& Engine::instantiate(std::string_view resourceName, Vec3 position, Qua
 
 namespace {
 
+template <class T>
+void copyValue(const FieldInfo& f, void* src, void* dst) {
+    *static_cast<T*>(f.address(dst)) = *static_cast<const T*>(f.address(src));
+}
+
 void copyFields(const Component& from, Component& to) {
     void* src = const_cast<Component*>(&from);
     for (const FieldInfo& f : from.fieldTable()) {
@@ -304,9 +372,19 @@ void copyFields(const Component& from, Component& to) {
             case FieldKind::SnapshotRef:
                 *static_cast<ResourceRef*>(f.address(dst)) = *static_cast<ResourceRef*>(f.address(src));
                 break;
-            default:
-                fieldFromJson(f, dst, fieldToJson(f, src));
-                break;
+            // Plain values are copied as they are: a round trip through their text would
+            // lose what a file may not hold (a NaN a component computed, an exact rotation).
+            case FieldKind::Bool: copyValue<bool>(f, src, dst); break;
+            case FieldKind::Int: copyValue<int>(f, src, dst); break;
+            case FieldKind::Float: copyValue<float>(f, src, dst); break;
+            case FieldKind::String: copyValue<std::string>(f, src, dst); break;
+            case FieldKind::Vec2: copyValue<Vec2>(f, src, dst); break;
+            case FieldKind::Vec3: copyValue<Vec3>(f, src, dst); break;
+            case FieldKind::Quat: copyValue<Quat>(f, src, dst); break;
+            case FieldKind::Rgba: copyValue<Rgba>(f, src, dst); break;
+            case FieldKind::StringList: copyValue<std::vector<std::string>>(f, src, dst); break;
+            case FieldKind::FloatList: copyValue<std::vector<float>>(f, src, dst); break;
+            case FieldKind::RgbaList: copyValue<std::vector<Rgba>>(f, src, dst); break;
         }
     }
 }

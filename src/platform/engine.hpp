@@ -2,7 +2,7 @@
 // The engine: owns the scenes, the services and the frame loop.
 //
 // Frame order: time -> input (filled by the backend before step) -> trigger notifications
-// -> first-frame calls -> per-frame steps (by execution order, then creation order)
+// -> first-frame calls -> the synchronised store's load notification -> per-frame steps (by execution order, then creation order)
 // -> animation -> late steps -> deferred destruction -> scene changes. Drawing follows,
 // done by the backend.
 
@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/localisation.hpp"
 #include "platform/math.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_node.hpp"
@@ -81,6 +82,7 @@ public:
     Screen& screen() { return screen_; }
     Application& application() { return application_; }
     RenderSettings& renderSettings() { return renderSettings_; }
+    Localisation& localisation() { return localisation_; }
     Physics2D& physics2d() { return *physics2d_; }
     Physics3D& physics3d() { return *physics3d_; }
     Preferences& preferences() { return *preferences_; }
@@ -164,7 +166,22 @@ public:
     void componentBecameInactive(Component& c);
 
 private:
+    /// The engine's lists of components, each in run order (execution order, then creation):
+    /// every component (focus and suspend), those not yet started, those with an update, an
+    /// animation step or a late update, and those registered since the last frame began.
+    /// Removal empties a component's slots at once; the lists close up after the frame.
+    enum List : int { kAll, kUnstarted, kUpdating, kAnimating, kLateUpdating, kPending, kListCount };
+    struct ComponentList {
+        std::vector<Component*> items;
+        bool holes = false;
+    };
+    void addToList(List list, Component& c);
+    void removeFromList(List list, Component& c);
+    void closeUp(List list);
+    /// Merges the pending components into the run lists in one pass each.
     void mergePendingComponents();
+    void mergeInto(List list, const std::vector<Component*>& sortedPending);
+    static bool runsBefore(const Component* a, const Component* b);
     void runDestructions();
     void destroyNow(Object& object);
     void retireTree(SceneNode& node);
@@ -183,6 +200,7 @@ private:
     Screen screen_;
     Application application_;
     RenderSettings renderSettings_;
+    Localisation localisation_;
     std::unique_ptr<Physics2D> physics2d_;
     std::unique_ptr<Physics3D> physics3d_;
     std::unique_ptr<Preferences> preferences_;
@@ -203,8 +221,8 @@ private:
     std::string pendingContentError_;
     std::vector<std::function<void()>> unloadHooks_;
 
-    std::vector<Component*> components_;  // sorted by (execution order, serial)
-    std::vector<Component*> pending_;     // registered this frame, merged at the next start
+    ComponentList lists_[kListCount];
+    std::vector<Component*> merged_;  // scratch of mergeInto, kept for its capacity
     std::vector<Object*> toDestroy_;
     // Destroyed objects, freed at the end of the next frame (or with the engine), never while
     // one of them may still be running: a component may destroy itself at once.

@@ -1,6 +1,10 @@
 #include "platform/field_json.hpp"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/scene_node.hpp"
 
@@ -18,11 +22,17 @@ T& at(const FieldInfo& f, void* owner) {
 
 bool readFloats(const json& v, float* out, size_t minCount, size_t maxCount) {
     if (!v.is_array() || v.size() < minCount || v.size() > maxCount) return false;
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
-    }
+    for (size_t i = 0; i < v.size(); ++i)
+        if (!jsonToFloat(v[i], out[i])) return false;
     return true;
+}
+
+/// What an array of numbers was expected to be; an array whose numbers are only too large
+/// says so, rather than leaving the reader to wonder what was wrong with it.
+std::string expectedFloats(const json& v, size_t minCount, size_t maxCount, const char* expected) {
+    bool allNumbers = v.is_array() && v.size() >= minCount && v.size() <= maxCount;
+    for (size_t i = 0; allNumbers && i < v.size(); ++i) allNumbers = v[i].is_number();
+    return allNumbers ? std::string(expected) + ", each finite within the range of a float" : expected;
 }
 
 int hexDigit(char c) {
@@ -45,11 +55,14 @@ bool readHexColour(const std::string& s, Rgba& out) {
 }
 
 // Floats print with the shortest text that reads back to the same float, so reports stay
-// short and identical between runs.
+// short and identical between runs. JSON has no numbers for the non-finite values: they are
+// written as the strings "NaN", "Infinity" and "-Infinity".
 ordered number(float v) {
-    if (v != v) return "NaN";
-    if (v == static_cast<float>(static_cast<long long>(v)) && v < 1e9f && v > -1e9f)
-        return static_cast<long long>(v);
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    // Whole numbers below a billion print without a fraction; the range test comes first,
+    // since converting a float beyond the integer range is undefined.
+    if (v < 1e9f && v > -1e9f && v == std::trunc(v)) return static_cast<long long>(v);
     char buf[32];
     for (int precision = 6; precision <= 9; ++precision) {
         std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
@@ -74,39 +87,90 @@ std::string describeJson(const json& value) {
     }
 }
 
+std::string showJson(const json& value) {
+    constexpr size_t kMaxShown = 40;
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        std::string shown = json(text.size() > kMaxShown ? text.substr(0, kMaxShown) : text).dump(
+            -1, ' ', true, json::error_handler_t::replace);
+        if (text.size() > kMaxShown) shown.insert(shown.size() - 1, "...");
+        return shown;
+    }
+    if (value.is_array() || value.is_object()) return describeJson(value);
+    return value.dump();
+}
+
+std::string clipText(const std::string& text) {
+    constexpr size_t kMaxKept = 60;
+    std::string out;
+    for (size_t i = 0; i < text.size() && i < kMaxKept; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') out += "\\n";
+        else if (c < 0x20 || c == 0x7f) out += '?';
+        else out += static_cast<char>(c);
+    }
+    if (text.size() > kMaxKept) out += "...";
+    return out;
+}
+
+bool jsonToInt(const json& v, int& out) {
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX)) return false;
+    } else if (v.is_number_integer()) {
+        std::int64_t i = v.get<std::int64_t>();
+        if (i < INT_MIN || i > INT_MAX) return false;
+    } else {
+        return false;
+    }
+    out = v.get<int>();
+    return true;
+}
+
+bool jsonToFloat(const json& v, float& out) {
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX)) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 std::string fieldFromJson(const FieldInfo& f, void* owner, const json& v) {
     switch (f.kind) {
         case FieldKind::Bool:
             if (!v.is_boolean()) return "true or false";
             at<bool>(f, owner) = v.get<bool>();
             return {};
-        case FieldKind::Int:
-            if (!v.is_number_integer()) return "an integer";
-            at<int>(f, owner) = v.get<int>();
+        case FieldKind::Int: {
+            int i = 0;
+            if (!jsonToInt(v, i)) return v.is_number_integer() ? "an integer within -2147483648..2147483647" : "an integer";
+            at<int>(f, owner) = i;
             return {};
-        case FieldKind::Float:
-            if (!v.is_number()) return "a number";
-            at<float>(f, owner) = v.get<float>();
+        }
+        case FieldKind::Float: {
+            float x = 0;
+            if (!jsonToFloat(v, x)) return v.is_number() ? "a finite number within the range of a float" : "a number";
+            at<float>(f, owner) = x;
             return {};
+        }
         case FieldKind::String:
             if (!v.is_string()) return "a string";
             at<std::string>(f, owner) = v.get<std::string>();
             return {};
         case FieldKind::Vec2: {
             float c[2];
-            if (!readFloats(v, c, 2, 2)) return "an array of 2 numbers";
+            if (!readFloats(v, c, 2, 2)) return expectedFloats(v, 2, 2, "an array of 2 numbers");
             at<Vec2>(f, owner) = {c[0], c[1]};
             return {};
         }
         case FieldKind::Vec3: {
             float c[3];
-            if (!readFloats(v, c, 3, 3)) return "an array of 3 numbers";
+            if (!readFloats(v, c, 3, 3)) return expectedFloats(v, 3, 3, "an array of 3 numbers");
             at<Vec3>(f, owner) = {c[0], c[1], c[2]};
             return {};
         }
         case FieldKind::Quat: {
             float c[3];
-            if (!readFloats(v, c, 3, 3)) return "an array of 3 numbers (Euler angles in degrees)";
+            if (!readFloats(v, c, 3, 3)) return expectedFloats(v, 3, 3, "an array of 3 numbers (Euler angles in degrees)");
             at<Quat>(f, owner) = Quat::euler(c[0], c[1], c[2]);
             return {};
         }
@@ -117,7 +181,7 @@ std::string fieldFromJson(const FieldInfo& f, void* owner, const json& v) {
                 at<Rgba>(f, owner) = colour;
                 return {};
             }
-            if (!readFloats(v, c, 3, 4)) return "a colour: an array of 3 or 4 numbers, or \"#RRGGBB\"";
+            if (!readFloats(v, c, 3, 4)) return expectedFloats(v, 3, 4, "a colour: an array of 3 or 4 numbers, or \"#RRGGBB\"");
             at<Rgba>(f, owner) = {c[0], c[1], c[2], c[3]};
             return {};
         }
@@ -135,8 +199,9 @@ std::string fieldFromJson(const FieldInfo& f, void* owner, const json& v) {
             if (!v.is_array()) return "an array of numbers";
             std::vector<float> list;
             for (const auto& item : v) {
-                if (!item.is_number()) return "an array of numbers";
-                list.push_back(item.get<float>());
+                float x = 0;
+                if (!jsonToFloat(item, x)) return "an array of finite numbers";
+                list.push_back(x);
             }
             at<std::vector<float>>(f, owner) = std::move(list);
             return {};

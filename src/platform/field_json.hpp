@@ -22,4 +22,18 @@ std::string fieldFromJson(const FieldInfo& field, void* owner, const nlohmann::j
 /// Describes a JSON value's kind for error messages ("a string", "an array of 2 items").
 std::string describeJson(const nlohmann::json& value);
 
+/// A JSON value for an error message, never more than a short line: scalars as written
+/// (long strings cut), arrays and objects by their kind.
+std::string showJson(const nlohmann::json& value);
+
+/// Text from a file made safe for a one-line message: control characters escaped, at most
+/// 60 characters kept.
+std::string clipText(const std::string& text);
+
+/// An integer that fits an int (4294967304 does not, and is refused rather than wrapped).
+bool jsonToInt(const nlohmann::json& value, int& out);
+
+/// A number that is finite as a float (1e300 is not, and is refused rather than made infinite).
+bool jsonToFloat(const nlohmann::json& value, float& out);
+
 }  // namespace ht

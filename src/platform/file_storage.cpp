@@ -1,13 +1,17 @@
 #include "platform/file_storage.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <sys/stat.h>
 
 #include "platform/services.hpp"
 
@@ -15,8 +19,11 @@ namespace ht {
 
 using nlohmann::json;
 
+// --- Folders ------------------------------------------------------------------------------------
+
 std::string defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/hangtime";
+    // A relative XDG_DATA_HOME is to be ignored: it would follow the current folder.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/hangtime";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/hangtime";
     return ".hangtime";
 }
@@ -28,66 +35,472 @@ bool ensureDirectory(const std::string& path) {
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
         if (slash == std::string::npos) break;
     }
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return isDirectory(path);
 }
+
+bool isDirectory(const std::string& path) {
+    struct stat st{};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool sameDirectory(const std::string& a, const std::string& b) {
+    struct stat sa{}, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+std::int64_t wallClockMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// --- File contents ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kMaxFileBytes = 1 << 20;  // the game writes a few kilobytes
+constexpr int kMaxNesting = 8;                  // the game writes two levels
+
+/// The value as it stands in the file, cut to a short piece for a log line.
+std::string shortDump(const json& value) {
+    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+}
+
+/// Refuses deep nesting before the parser sees it.
+bool nestingWithin(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+/// The document's top object with "format" 1, or a problem.
+bool readDocument(const std::string& text, json& doc, std::string& problem) {
+    if (text.size() > kMaxFileBytes) return problem = "larger than the game ever writes", false;
+    if (!nestingWithin(text, kMaxNesting)) return problem = "nested too deeply", false;
+    try {
+        doc = json::parse(text, nullptr, false);
+    } catch (const json::exception&) {
+        doc = json(json::value_t::discarded);
+    }
+    if (doc.is_discarded()) return problem = "not valid JSON", false;
+    if (!doc.is_object()) return problem = "not a JSON object", false;
+    auto format = doc.find("format");
+    if (format == doc.end()) return problem = "\"format\" is missing", false;
+    if (!format->is_number_integer() || *format != 1)
+        return problem = "\"format\" is " + shortDump(*format) + ", not 1", false;
+    return true;
+}
+
+/// A whole number within [min, max] (floats, strings, and numbers beyond the range are refused).
+bool wholeNumber(const json& value, std::int64_t min, std::int64_t max, std::int64_t& out) {
+    if (value.is_number_unsigned()) {
+        std::uint64_t u = value.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(max)) return false;
+        out = static_cast<std::int64_t>(u);
+        return out >= min;
+    }
+    if (!value.is_number_integer()) return false;
+    out = value.get<std::int64_t>();
+    return out >= min && out <= max;
+}
+
+/// The object under key (absent: empty), or a problem when it is something else.
+const json* optionalObject(const json& doc, const char* key, std::string& problem) {
+    static const json empty = json::object();
+    auto it = doc.find(key);
+    if (it == doc.end()) return &empty;
+    if (!it->is_object()) {
+        problem = std::string("\"") + key + "\" is " + shortDump(*it) + ", not an object";
+        return nullptr;
+    }
+    return &*it;
+}
+
+bool readInts(const json& doc, const char* key, std::map<std::string, int>& out, std::string& problem) {
+    const json* object = optionalObject(doc, key, problem);
+    if (!object) return false;
+    for (auto it = object->begin(); it != object->end(); ++it) {
+        std::int64_t n = 0;
+        if (!wholeNumber(*it, INT_MIN, INT_MAX, n)) {
+            problem = std::string("\"") + key + "\".\"" + it.key() + "\" is " + shortDump(*it) +
+                      ", not a whole number within the range of the game's values";
+            return false;
+        }
+        out[it.key()] = static_cast<int>(n);
+    }
+    return true;
+}
+
+std::string documentText(const json& doc) {
+    return doc.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+bool parsePreferencesText(const std::string& text, std::map<std::string, int>& values,
+                          std::map<std::string, std::string>& texts, std::string& problem) {
+    json doc;
+    if (!readDocument(text, doc, problem)) return false;
+    std::map<std::string, int> readValues;
+    std::map<std::string, std::string> readTexts;
+    if (!readInts(doc, "values", readValues, problem)) return false;
+    const json* textObject = optionalObject(doc, "texts", problem);
+    if (!textObject) return false;
+    for (auto it = textObject->begin(); it != textObject->end(); ++it) {
+        if (!it->is_string()) {
+            problem = "\"texts\".\"" + it.key() + "\" is " + shortDump(*it) + ", not a string";
+            return false;
+        }
+        readTexts[it.key()] = it->get<std::string>();
+    }
+    values.swap(readValues);
+    texts.swap(readTexts);
+    return true;
+}
+
+std::string preferencesText(const std::map<std::string, int>& values, const std::map<std::string, std::string>& texts) {
+    json doc = {{"format", 1}, {"values", values}};
+    if (!texts.empty()) doc["texts"] = texts;
+    return documentText(doc);
+}
+
+bool parseStoreText(const std::string& text, StoreValues& values, std::string& problem) {
+    json doc;
+    if (!readDocument(text, doc, problem)) return false;
+    std::map<std::string, int> ints;
+    if (!readInts(doc, "values", ints, problem)) return false;
+    const json* written = optionalObject(doc, "written", problem);
+    if (!written) return false;
+    const json* policies = optionalObject(doc, "policies", problem);
+    if (!policies) return false;
+    StoreValues read;
+    for (const auto& [key, value] : ints) read[key].value = value;
+    for (auto it = written->begin(); it != written->end(); ++it) {
+        std::int64_t ms = 0;
+        if (!wholeNumber(*it, 0, INT64_MAX, ms)) {
+            problem = "\"written\".\"" + it.key() + "\" is " + shortDump(*it) + ", not a time in milliseconds";
+            return false;
+        }
+        if (auto v = read.find(it.key()); v != read.end()) v->second.writtenMs = ms;
+    }
+    for (auto it = policies->begin(); it != policies->end(); ++it) {
+        if (*it != "highest" && *it != "latest") {
+            problem = "\"policies\".\"" + it.key() + "\" is " + shortDump(*it) + ", not \"highest\" or \"latest\"";
+            return false;
+        }
+        if (auto v = read.find(it.key()); v != read.end())
+            v->second.policy = *it == "latest" ? SyncPolicy::Latest : SyncPolicy::Highest;
+    }
+    values.swap(read);
+    return true;
+}
+
+std::string storeText(const StoreValues& values) {
+    json ints = json::object(), written = json::object(), policies = json::object();
+    for (const auto& [key, v] : values) {
+        ints[key] = v.value;
+        written[key] = v.writtenMs;
+        policies[key] = v.policy == SyncPolicy::Latest ? "latest" : "highest";
+    }
+    // "values" keeps the layout of the first saves, so older files and tools still read it.
+    return documentText({{"format", 1}, {"values", ints}, {"written", written}, {"policies", policies}});
+}
+
+bool parseAchievementsText(const std::string& text, std::set<std::string>& unlocked, std::string& problem) {
+    json doc;
+    if (!readDocument(text, doc, problem)) return false;
+    std::set<std::string> read;
+    if (auto it = doc.find("unlocked"); it != doc.end()) {
+        if (!it->is_array()) return problem = "\"unlocked\" is " + shortDump(*it) + ", not a list", false;
+        for (const json& id : *it) {
+            if (!id.is_string() || id.get_ref<const std::string&>().empty())
+                return problem = "\"unlocked\" holds " + shortDump(id) + ", not a name", false;
+            read.insert(id.get<std::string>());
+        }
+    }
+    unlocked.swap(read);
+    return true;
+}
+
+std::string achievementsText(const std::set<std::string>& unlocked) {
+    return documentText({{"format", 1}, {"unlocked", unlocked}});
+}
+
+// --- Faults -------------------------------------------------------------------------------------
 
 namespace {
 
 void (*storageWrittenHook)() = nullptr;
 
-/// Reads a JSON object file. A missing file gives an empty object; a damaged one is moved
-/// aside (and logged) so that the next save does not destroy what might be recovered.
-json readOrSetAside(const std::string& path, Log& log) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return json::object();
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
-    json doc = json::parse(text.str(), nullptr, false);
-    if (!doc.is_discarded() && doc.is_object() && doc.value("format", 0) == 1) return doc;
-    std::string aside = path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    std::rename(path.c_str(), aside.c_str());
-    log.info("Storage: " + path + " was damaged; kept as " + aside + " and started afresh");
-    return json::object();
+void afterWrite() {
+    if (storageWrittenHook) storageWrittenHook();
 }
 
-/// Writes atomically: the old file stays whole until the new one is complete on disk.
-bool writeAtomically(const std::string& path, const json& doc, Log& log) {
-    std::string temp = path + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    bool ok = f != nullptr;
-    if (ok) {
-        std::string text = doc.dump(1) + "\n";
-        ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        ok = std::fflush(f) == 0 && ok;
-        ok = std::fclose(f) == 0 && ok;
-    }
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::remove(temp.c_str());
-        log.info("Storage: could not write " + path);
-    }
-    if (ok && storageWrittenHook) storageWrittenHook();
-    return ok;
+StorageFaultHook& faultHook() {
+    static StorageFaultHook hook;
+    return hook;
 }
 
-void readInts(const json& doc, const char* key, std::map<std::string, int>& out) {
-    auto it = doc.find(key);
-    if (it == doc.end() || !it->is_object()) return;
-    for (auto v = it->begin(); v != it->end(); ++v)
-        if (v->is_number_integer()) out[v.key()] = v->get<int>();
+/// 0 to go on, an errno value to fail with, or kStopDead.
+int faultAt(StorageStep step, const std::string& path) {
+    const StorageFaultHook& hook = faultHook();
+    return hook ? hook(step, path) : 0;
+}
+
+std::string errorText(int error) { return std::strerror(error); }
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+/// The folder part of a path ("." when there is none).
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool exists(const std::string& path) {
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
 
+void setStorageFaultHook(StorageFaultHook hook) { faultHook() = std::move(hook); }
 void setStorageWrittenHook(void (*hook)()) { storageWrittenHook = hook; }
+
+// --- Folders and files --------------------------------------------------------------------------
+
+void StorageFolder::reportSaveFailure(const std::string& path, const std::string& error) {
+    if (failureReported_) return;
+    failureReported_ = true;
+    log_.info("Storage: cannot save " + path + " (" + error +
+              "); playing on, changes are kept until the game closes and saving is tried again at each save");
+}
+
+bool StorageFolder::checkPresent(const std::string& what) {
+    if (isDirectory(dir_)) {
+        missingReported_ = false;
+        return true;
+    }
+    if (!missingReported_) log_.info("Storage: the " + what + " " + dir_ + " is not there (or not a folder); playing on from this computer's copy");
+    missingReported_ = true;
+    return false;
+}
+
+StorageFile::StorageFile(std::shared_ptr<StorageFolder> folder, const std::string& name)
+    : folder_(std::move(folder)), path_(folder_->dir() + "/" + name), previousPath_(path_ + ".previous") {}
+
+void StorageFile::logOnce(const std::string& line) {
+    if (line == lastLine_) return;  // a file read at every save says what is wrong with it once
+    lastLine_ = line;
+    folder_->log().info(line);
+}
+
+StorageFile::Read StorageFile::readAndCheck(const std::string& path, const Parser& parse, std::string& problem) {
+    if (int fault = faultAt(StorageStep::Read, path); fault > 0) return problem = errorText(fault), Read::Unreadable;
+    // Without blocking: a pipe standing in for the file must not hang the game.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return Read::Missing;
+        return problem = errorText(errno), Read::Unreadable;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        problem = errorText(errno);
+        ::close(fd);
+        return Read::Unreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return problem = S_ISDIR(st.st_mode) ? "a folder stands in its place" : "it is not a plain file", Read::Damaged;
+    }
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            problem = errorText(errno);
+            ::close(fd);
+            return Read::Unreadable;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > kMaxFileBytes) break;  // the parser refuses it by its size
+    }
+    ::close(fd);
+    return parse(text, problem) ? Read::Ok : Read::Damaged;
+}
+
+std::string StorageFile::setAside(const std::string& path, std::string& error) {
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    ::gmtime_r(&now, &parts);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
+    std::string aside = path + ".damaged-" + stamp;
+    for (int n = 2; exists(aside); ++n) aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    int fault = faultAt(StorageStep::SetAside, path);
+    if (fault > 0 || (fault == 0 && std::rename(path.c_str(), aside.c_str()) != 0)) {
+        error = errorText(fault > 0 ? fault : errno);
+        return "";
+    }
+    afterWrite();
+    return aside;
+}
+
+StorageFile::State StorageFile::load(const Parser& parse) {
+    leaveAlone_ = leavePreviousAlone_ = false;
+    std::string problem;
+    Read main = readAndCheck(path_, parse, problem);
+    if (main == Read::Missing) return State::Missing;
+    if (main == Read::Ok) return State::Loaded;
+
+    // The main file is no good: see first what the previous copy holds, to say where we go on from.
+    std::string previousProblem;
+    Read previous = readAndCheck(previousPath_, parse, previousProblem);
+    std::string goingOn = previous == Read::Ok ? "going on from the previous copy " + previousPath_ : "going on from the defaults";
+    if (main == Read::Unreadable) {
+        leaveAlone_ = true;
+        logOnce("Storage: cannot read " + path_ + " (" + problem + "); it is left as it is and nothing is saved over it; " + goingOn);
+    } else {
+        std::string error;
+        std::string aside = setAside(path_, error);
+        if (aside.empty()) {
+            leaveAlone_ = true;
+            logOnce("Storage: " + path_ + " is damaged (" + problem + ") and could not be set aside (" + error +
+                    "); it is left as it is and nothing is saved over it; " + goingOn);
+        } else {
+            logOnce("Storage: " + path_ + " is damaged (" + problem + "); kept as " + aside + "; " + goingOn);
+        }
+    }
+    if (previous == Read::Damaged) {
+        std::string error;
+        std::string aside = setAside(previousPath_, error);
+        if (aside.empty()) leavePreviousAlone_ = true;
+        folder_->log().info("Storage: " + previousPath_ + " is damaged too (" + previousProblem + "); " +
+                            (aside.empty() ? "it could not be set aside (" + error + ") and is left as it is" : "kept as " + aside));
+    } else if (previous == Read::Unreadable) {
+        leavePreviousAlone_ = true;
+    }
+    if (previous == Read::Ok) return State::LoadedPrevious;
+    return main == Read::Unreadable ? State::Unreadable : State::Damaged;
+}
+
+void StorageFile::keepPrevious() {
+    // A hard link keeps the old file under its second name without a moment where the main
+    // name is missing; where links are not supported the old bytes are copied.
+    struct stat st{};
+    if (leavePreviousAlone_ || ::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    std::string temp = previousPath_ + ".tmp";
+    ::unlink(temp.c_str());
+    if (::link(path_.c_str(), temp.c_str()) != 0) {
+        int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) return;
+        int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        bool ok = out >= 0;
+        char buffer[8192];
+        for (ssize_t n; ok && (n = ::read(in, buffer, sizeof buffer)) > 0;) ok = writeAll(out, buffer, static_cast<std::size_t>(n));
+        ok = ok && ::fsync(out) == 0;
+        if (out >= 0) ::close(out);
+        ::close(in);
+        if (!ok) {
+            ::unlink(temp.c_str());
+            return;
+        }
+    }
+    if (std::rename(temp.c_str(), previousPath_.c_str()) != 0) ::unlink(temp.c_str());
+}
+
+bool StorageFile::save(const std::string& text) {
+    if (leaveAlone_) {
+        logOnce("Storage: not saving over " + path_ + ", which is left as it was found");
+        return false;
+    }
+    std::string temp = path_ + ".tmp";
+    auto fail = [&](int error, int fd) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        folder_->reportSaveFailure(path_, errorText(error));
+        return false;
+    };
+
+    int fault = faultAt(StorageStep::WriteTemporary, temp);
+    if (fault > 0) return fail(fault, -1);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return fail(errno, -1);
+    if (fault == kStopDead) {
+        writeAll(fd, text.data(), text.size() / 2);
+        ::close(fd);
+        return false;
+    }
+    if (!writeAll(fd, text.data(), text.size())) return fail(errno ? errno : EIO, fd);
+
+    fault = faultAt(StorageStep::FlushTemporary, temp);
+    if (fault == kStopDead) {
+        ::close(fd);
+        return false;
+    }
+    if (fault > 0) return fail(fault, fd);
+    if (::fsync(fd) != 0) return fail(errno, fd);
+    if (::close(fd) != 0) return fail(errno, -1);
+
+    fault = faultAt(StorageStep::KeepPrevious, previousPath_);
+    if (fault == kStopDead) return false;
+    if (fault == 0) keepPrevious();  // the save goes on without a previous copy if this fails
+
+    fault = faultAt(StorageStep::Replace, path_);
+    if (fault == kStopDead) return false;
+    if (fault > 0) return fail(fault, -1);
+    if (std::rename(temp.c_str(), path_.c_str()) != 0) return fail(errno, -1);
+
+    fault = faultAt(StorageStep::FlushFolder, folder_->dir());
+    if (fault == kStopDead) return false;
+    if (fault == 0) {
+        int dir = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);  // some file systems cannot flush a folder; the rename is done either way
+            ::close(dir);
+        }
+    }
+    folder_->reportSaveSuccess();
+    lastLine_.clear();
+    afterWrite();
+    return true;
+}
 
 // --- Preferences -------------------------------------------------------------------------------
 
-FilePreferences::FilePreferences(std::string dir, Log& log) : path_(dir + "/preferences.json"), log_(log) {
-    ensureDirectory(dir);
-    readInts(readOrSetAside(path_, log_), "values", values_);
+FilePreferences::FilePreferences(std::string dir, Log& log)
+    : FilePreferences(std::make_shared<StorageFolder>(std::move(dir), log)) {}
+
+FilePreferences::FilePreferences(std::shared_ptr<StorageFolder> folder) : file_(std::move(folder), "preferences.json") {
+    file_.load([&](const std::string& text, std::string& problem) {
+        return parsePreferencesText(text, values_, texts_, problem);
+    });
 }
 
 int FilePreferences::getInt(const std::string& key, int fallback) const {
@@ -95,41 +508,104 @@ int FilePreferences::getInt(const std::string& key, int fallback) const {
     return it == values_.end() ? fallback : it->second;
 }
 
-void FilePreferences::save() { writeAtomically(path_, {{"format", 1}, {"values", values_}}, log_); }
+void FilePreferences::setInt(const std::string& key, int value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == value) return;
+    values_[key] = value;
+    save();
+}
+
+std::string FilePreferences::getText(const std::string& key, const std::string& fallback) const {
+    auto it = texts_.find(key);
+    return it == texts_.end() ? fallback : it->second;
+}
+
+void FilePreferences::setText(const std::string& key, const std::string& value) {
+    if (getText(key, "") == value) return;
+    if (value.empty()) texts_.erase(key);
+    else texts_[key] = value;
+    save();
+}
+
+void FilePreferences::save() { file_.save(preferencesText(values_, texts_)); }
 
 // --- Synchronised store -------------------------------------------------------------------------
 
-FileCloudStore::FileCloudStore(std::string dir, Log& log) : path_(dir + "/progress.json"), log_(log) {
-    ensureDirectory(dir);
-    readInts(readOrSetAside(path_, log_), "values", values_);
+FileCloudStore::FileCloudStore(std::string dir, Log& log)
+    : FileCloudStore(std::make_shared<StorageFolder>(std::move(dir), log), nullptr) {}
+
+FileCloudStore::FileCloudStore(std::shared_ptr<StorageFolder> device, std::shared_ptr<StorageFolder> cloud, StoreClock clock)
+    : device_(std::move(device), "progress.json"), cloudFolder_(std::move(cloud)), clock_(clock ? clock : wallClockMs) {
+    device_.load([&](const std::string& text, std::string& problem) { return parseStoreText(text, values_, problem); });
+    if (cloudFolder_) cloud_ = std::make_unique<StorageFile>(cloudFolder_, "progress.json");
+    // The notification arrives at the next frame start, once the scene's listeners are there.
+    queueLoadComplete(cloud_ && pullCloud());
+}
+
+bool FileCloudStore::pullCloud() {
+    if (!cloudFolder_->checkPresent("sync folder")) return false;
+    StoreValues theirs;
+    StorageFile::State state =
+        cloud_->load([&](const std::string& text, std::string& problem) { return parseStoreText(text, theirs, problem); });
+    if (state == StorageFile::State::Damaged || state == StorageFile::State::Unreadable) return false;
+    mergeStoreValues(values_, theirs);  // empty when there is no cloud copy yet
+    return true;
 }
 
 int FileCloudStore::get(const std::string& key, int fallback) const {
     auto it = values_.find(key);
-    return it == values_.end() ? fallback : it->second;
+    return it == values_.end() ? fallback : it->second.value;
 }
 
 bool FileCloudStore::write(const std::string& key, int value, SyncPolicy policy, int fallback) {
-    if (policy == SyncPolicy::Highest && value <= get(key, fallback)) return false;
-    values_[key] = value;
+    auto it = values_.find(key);
+    if (!acceptsWrite(policy, it == values_.end() ? fallback : it->second.value, value)) {
+        if (it != values_.end()) it->second.policy = policy;
+        return false;
+    }
+    values_[key] = {value, clock_(), policy};
     return true;
 }
 
-void FileCloudStore::save() { writeAtomically(path_, {{"format", 1}, {"values", values_}}, log_); }
+void FileCloudStore::save() {
+    if (cloud_) pullCloud();  // another computer may have saved there since
+    std::string text = storeText(values_);
+    device_.save(text);
+    if (cloud_ && isDirectory(cloudFolder_->dir()) && cloud_->writable()) cloud_->save(text);
+}
 
 // --- Achievements -------------------------------------------------------------------------------
 
-FileAchievements::FileAchievements(std::string dir, Log& log) : path_(dir + "/achievements.json"), log_(log) {
-    ensureDirectory(dir);
-    json doc = readOrSetAside(path_, log_);
-    if (auto it = doc.find("unlocked"); it != doc.end() && it->is_array())
-        for (const auto& id : *it)
-            if (id.is_string()) unlocked_.insert(id.get<std::string>());
+FileAchievements::FileAchievements(std::string dir, Log& log)
+    : FileAchievements(std::make_shared<StorageFolder>(std::move(dir), log), nullptr) {}
+
+FileAchievements::FileAchievements(std::shared_ptr<StorageFolder> device, std::shared_ptr<StorageFolder> cloud)
+    : device_(std::move(device), "achievements.json"), cloudFolder_(std::move(cloud)) {
+    device_.load([&](const std::string& text, std::string& problem) {
+        return parseAchievementsText(text, unlocked_, problem);
+    });
+    if (cloudFolder_) {
+        cloud_ = std::make_unique<StorageFile>(cloudFolder_, "achievements.json");
+        pullCloud();
+    }
 }
 
-void FileAchievements::unlock(const std::string& id) {
-    // Written at once: an unlock is rare and must not be lost.
-    if (unlocked_.insert(id).second) writeAtomically(path_, {{"format", 1}, {"unlocked", unlocked_}}, log_);
+void FileAchievements::pullCloud() {
+    if (!cloudFolder_->checkPresent("sync folder")) return;
+    std::set<std::string> theirs;
+    cloud_->load([&](const std::string& text, std::string& problem) { return parseAchievementsText(text, theirs, problem); });
+    unlocked_.insert(theirs.begin(), theirs.end());  // unlocked on another computer: not announced here
+}
+
+bool FileAchievements::unlock(const std::string& id) {
+    if (unlocked_.count(id)) return false;
+    if (cloud_) pullCloud();
+    if (!unlocked_.insert(id).second) return false;
+    announce(id);
+    std::string text = achievementsText(unlocked_);
+    device_.save(text);
+    if (cloud_ && isDirectory(cloudFolder_->dir()) && cloud_->writable()) cloud_->save(text);
+    return true;
 }
 
 }  // namespace ht

@@ -1,10 +1,19 @@
 #pragma once
 // Durable preferences, synchronised store and achievements: JSON files in the player's data
-// folder. Writes are atomic (a temporary file, flushed, then renamed over the old one); a
-// damaged file is kept aside under a new name, reported in the log, and the game goes on
-// with what it can trust.
+// folder, and a second copy of progress and achievements in a folder the player names for
+// synchronising (a synchronised drive, for instance).
+//
+// A save writes a temporary file, flushes it, keeps the file it replaces as "<name>.previous",
+// renames the temporary file over the old one and flushes the folder: a kill at any moment
+// leaves the old or the new file, whole. A damaged file (bad JSON, wrong types, values out of
+// range, a folder in its place) is renamed aside as "<name>.damaged-<time>" with one log line,
+// and the game goes on from the previous copy or the defaults. A file that cannot be read, or
+// a damaged one that cannot be moved aside, is left exactly as it is and never saved over.
 
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -18,49 +27,155 @@ class Log;
 std::string defaultDataDir();
 /// Creates the folder (and its parents); false when that fails.
 bool ensureDirectory(const std::string& path);
-/// Called after each file written in the data folder, e.g. to copy the folder to the
-/// browser's durable storage; nullptr for none.
+/// Called after each change the game makes in a storage folder (a file saved, a damaged one set
+/// aside), e.g. to copy the folder to the browser's durable storage; nullptr for none.
 void setStorageWrittenHook(void (*hook)());
+bool isDirectory(const std::string& path);
+/// Both paths name the same existing folder.
+bool sameDirectory(const std::string& a, const std::string& b);
+
+// --- File contents ------------------------------------------------------------------------------
+// Each parser accepts only what the game itself writes (format 1, every value of its type and
+// range) and fills its outputs only on success; otherwise problem says what is wrong, in one line.
+
+bool parsePreferencesText(const std::string& text, std::map<std::string, int>& values,
+                          std::map<std::string, std::string>& texts, std::string& problem);
+std::string preferencesText(const std::map<std::string, int>& values, const std::map<std::string, std::string>& texts);
+bool parseStoreText(const std::string& text, StoreValues& values, std::string& problem);
+std::string storeText(const StoreValues& values);
+bool parseAchievementsText(const std::string& text, std::set<std::string>& unlocked, std::string& problem);
+std::string achievementsText(const std::set<std::string>& unlocked);
+
+// --- Faults, for tests --------------------------------------------------------------------------
+
+/// The steps of reading and saving a file, in order.
+enum class StorageStep { Read, SetAside, WriteTemporary, FlushTemporary, KeepPrevious, Replace, FlushFolder };
+/// Returned by a fault hook: the save ends at this step as if the process were killed there
+/// (a temporary file being written is left half written).
+constexpr int kStopDead = -1;
+/// Called before each step with the file it touches: 0 lets the step run, an errno value
+/// makes it fail with that error, kStopDead ends the save there.
+using StorageFaultHook = std::function<int(StorageStep step, const std::string& path)>;
+/// Installs a hook (an empty one removes it).
+void setStorageFaultHook(StorageFaultHook hook);
+
+// --- Folders and files --------------------------------------------------------------------------
+
+/// A folder that several files share, so that a read-only or full folder is reported once.
+class StorageFolder {
+public:
+    StorageFolder(std::string dir, Log& log) : dir_(std::move(dir)), log_(log) {}
+    const std::string& dir() const { return dir_; }
+    Log& log() { return log_; }
+    /// Logs a failed save once, until a save in the folder succeeds again.
+    void reportSaveFailure(const std::string& path, const std::string& error);
+    void reportSaveSuccess() { failureReported_ = false; }
+    /// Logs that the folder is not there (once, until it is there again); false when missing.
+    bool checkPresent(const std::string& what);
+
+private:
+    std::string dir_;
+    Log& log_;
+    bool failureReported_ = false, missingReported_ = false;
+};
+
+/// One JSON file kept safely in a folder, with its previous copy.
+class StorageFile {
+public:
+    enum class State { Missing, Loaded, LoadedPrevious, Damaged, Unreadable };
+    using Parser = std::function<bool(const std::string& text, std::string& problem)>;
+
+    StorageFile(std::shared_ptr<StorageFolder> folder, const std::string& name);
+    /// Reads the file through parse. A damaged file is set aside and the previous copy is
+    /// tried; Damaged and Unreadable mean that neither gave anything.
+    State load(const Parser& parse);
+    /// Writes text safely; false (reported once per folder) when it could not.
+    bool save(const std::string& text);
+    /// False while the file must be left as it is (it could not be read or set aside).
+    bool writable() const { return !leaveAlone_; }
+    const std::string& path() const { return path_; }
+
+private:
+    enum class Read { Missing, Ok, Damaged, Unreadable };
+    Read readAndCheck(const std::string& path, const Parser& parse, std::string& problem);
+    /// Moves a damaged file aside; the new name, or empty with error set.
+    std::string setAside(const std::string& path, std::string& error);
+    void keepPrevious();
+    void logOnce(const std::string& line);
+
+    std::shared_ptr<StorageFolder> folder_;
+    std::string path_, previousPath_;
+    bool leaveAlone_ = false, leavePreviousAlone_ = false;
+    std::string lastLine_;
+};
+
+// --- The services -------------------------------------------------------------------------------
+
+/// Milliseconds since 1970: when a write happened, for the policy latest.
+using StoreClock = std::function<std::int64_t()>;
+std::int64_t wallClockMs();
 
 class FilePreferences : public Preferences {
 public:
     /// Reads dir/preferences.json if it is there.
     FilePreferences(std::string dir, Log& log);
+    explicit FilePreferences(std::shared_ptr<StorageFolder> folder);
     bool hasKey(const std::string& key) const override { return values_.count(key) != 0; }
     int getInt(const std::string& key, int fallback) const override;
-    void setInt(const std::string& key, int value) override { values_[key] = value; }
+    /// Written at once: a change made just before a crash is not lost.
+    void setInt(const std::string& key, int value) override;
+    std::string getText(const std::string& key, const std::string& fallback) const override;
+    void setText(const std::string& key, const std::string& value) override;
     void save() override;
 
 private:
-    std::string path_;
-    Log& log_;
+    StorageFile file_;
     std::map<std::string, int> values_;
+    std::map<std::string, std::string> texts_;
 };
 
+/// The synchronised store: this computer's copy in the data folder and, when a sync folder is
+/// named, a cloud copy there. The two are merged value by value at start (the load
+/// notification follows at the next frame) and at every save.
 class FileCloudStore : public CloudStore {
 public:
-    /// Reads dir/progress.json if it is there.
+    /// Reads dir/progress.json if it is there; no cloud copy.
     FileCloudStore(std::string dir, Log& log);
+    /// cloud may be null (no sync folder); clock stamps the writes (empty: the wall clock).
+    FileCloudStore(std::shared_ptr<StorageFolder> device, std::shared_ptr<StorageFolder> cloud, StoreClock clock = {});
     bool has(const std::string& key) const override { return values_.count(key) != 0; }
     int get(const std::string& key, int fallback) const override;
     bool write(const std::string& key, int value, SyncPolicy policy, int fallback) override;
+    /// Merges in the cloud copy, then writes both copies.
     void save() override;
+    const StoreValues& values() const { return values_; }
 
 private:
-    std::string path_;
-    Log& log_;
-    std::map<std::string, int> values_;
+    /// Reads the cloud copy and merges it in; false when there was nothing usable to read.
+    bool pullCloud();
+
+    StorageFile device_;
+    std::shared_ptr<StorageFolder> cloudFolder_;
+    std::unique_ptr<StorageFile> cloud_;
+    StoreClock clock_;
+    StoreValues values_;
 };
 
+/// Unlocked achievements, kept in the data folder and, with a sync folder, there too.
 class FileAchievements : public Achievements {
 public:
     FileAchievements(std::string dir, Log& log);
-    void unlock(const std::string& id) override;
+    FileAchievements(std::shared_ptr<StorageFolder> device, std::shared_ptr<StorageFolder> cloud);
+    /// Written at once: an unlock is rare and must not be lost.
+    bool unlock(const std::string& id) override;
     bool isUnlocked(const std::string& id) const override { return unlocked_.count(id) != 0; }
 
 private:
-    std::string path_;
-    Log& log_;
+    void pullCloud();
+
+    StorageFile device_;
+    std::shared_ptr<StorageFolder> cloudFolder_;
+    std::unique_ptr<StorageFile> cloud_;
     std::set<std::string> unlocked_;
 };
 

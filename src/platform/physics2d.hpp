@@ -58,6 +58,7 @@ public:
     void onEnable() override;
     void onDisable() override;
     void onTransformChanged() override;
+    bool listensToTransform() const override { return true; }
     void onDestroy() override;
 
     /// Marks the shape for rebuilding before the next query; call after editing the shape

@@ -47,6 +47,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
     void onTransformChanged() override;
+    bool listensToTransform() const override { return true; }
 
     /// Order of construction among all 3D colliders; results break ties by it.
     std::uint64_t creationSerial() const { return creationSerial_; }

@@ -137,6 +137,20 @@ Camera* Camera::main() {
 
 const std::vector<Camera*>& Camera::allCameras() { return liveCameras(); }
 
+bool Camera::checkContent(const NodeFinder& /*findNode*/, std::string& field, std::string& problem) const {
+    if (!(fieldOfView > 0 && fieldOfView < 180)) {
+        field = "Camera.fieldOfView";
+        problem = "expected degrees between 0 and 180 (both excluded)";
+        return false;
+    }
+    if (!(nearClipPlane > 0 && farClipPlane > nearClipPlane)) {
+        field = nearClipPlane > 0 ? "Camera.farClipPlane" : "Camera.nearClipPlane";
+        problem = "expected 0 < nearClipPlane < farClipPlane";
+        return false;
+    }
+    return true;
+}
+
 void Camera::onEnable() { liveCameras().push_back(this); }
 
 void Camera::onDisable() {

@@ -88,6 +88,9 @@ public:
 
     void onEnable() override;
     void onDisable() override;
+    /// A field of view of 0 or 180 degrees or more, or clip planes out of order, would put
+    /// infinities into every projection: such a camera is refused when its scene loads.
+    bool checkContent(const NodeFinder& findNode, std::string& field, std::string& problem) const override;
 };
 
 /// Light of a directional light (shining along its node's forward axis) or a point light.

@@ -20,7 +20,9 @@ SceneNode& Scene::adopt(std::unique_ptr<SceneNode> node, SceneNode* parent) {
     SceneNode& ref = *node;
     if (parent) {
         node->parent_ = parent;
+        parent->addTransformListeners(node->transformListeners_);
         parent->children_.push_back(std::move(node));
+        ref.refreshActivity();
     } else {
         roots_.push_back(std::move(node));
     }

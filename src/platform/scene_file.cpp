@@ -1,5 +1,7 @@
 #include "platform/scene_file.hpp"
 
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -51,23 +53,69 @@ bool ComponentRegistry::has(const std::string& typeName) const {
 
 namespace {
 
+// Limits that keep a hostile or broken file from exhausting the stack, the memory or the
+// physics: no scene of the game comes near them.
+constexpr int kMaxJsonDepth = 256;       // arrays and objects inside each other
+constexpr int kMaxNodeDepth = 100;       // nodes inside each other, templates included
+constexpr int kMaxTemplateDepth = 16;    // templates inside templates
+constexpr long kMaxNodes = 100000;       // nodes one scene or template may create
+constexpr float kMaxCoordinate = 1e6f;   // positions (local and world) and Euler angles
+constexpr float kMaxScale = 1e4f;        // scales (local and world), per axis
+constexpr size_t kMaxMessage = 600;      // characters of one message
+
 [[noreturn]] void fail(const std::string& file, const std::string& nodePath, const std::string& field,
                        const std::string& message) {
     std::string text = file;
     if (!nodePath.empty()) text += ": node \"" + nodePath + "\"";
     if (!field.empty()) text += ": field \"" + field + "\"";
-    throw ContentError(text + ": " + message);
+    text += ": " + message;
+    // One line, of a length a terminal shows: names from the file may hold anything.
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    if (text.size() > kMaxMessage) text = text.substr(0, kMaxMessage / 2) + " ... " + text.substr(text.size() - kMaxMessage / 2);
+    throw ContentError(text);
+}
+
+/// Refuses text whose arrays and objects nest deeper than kMaxJsonDepth, before anything
+/// walks the values recursively.
+void checkNesting(const std::string& text, const std::string& path) {
+    int depth = 0, line = 1;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (c == '\n') ++line;
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                fail(path, "", "", "values nest deeper than " + std::to_string(kMaxJsonDepth) + " levels (line " +
+                                       std::to_string(line) + ")");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
 }
 
 json readJsonFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) fail(path, "", "", "is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) fail(path, "", "", "cannot open the file");
     std::stringstream text;
     text << in.rdbuf();
+    if (in.bad()) fail(path, "", "", "cannot read the file");
+    std::string content = text.str();
+    checkNesting(content, path);
     try {
-        return json::parse(text.str());
+        return json::parse(content);
     } catch (const json::parse_error& e) {
         fail(path, "", "", std::string("malformed JSON: ") + e.what());
+    } catch (const json::exception& e) {
+        // A number beyond what any type holds (1e400) is refused by the parser itself.
+        fail(path, "", "", std::string("unreadable JSON: ") + e.what());
     }
 }
 
@@ -75,9 +123,28 @@ void requireFormat(const json& doc, const std::string& file) {
     if (!doc.is_object()) fail(file, "", "", "expected a JSON object at the top");
     auto it = doc.find("format");
     if (it == doc.end()) fail(file, "", "format", "missing; expected 1");
-    if (!it->is_number_integer() || it->get<int>() != 1)
-        fail(file, "", "format", "expected 1, got " + it->dump());
+    int format = 0;
+    if (!jsonToInt(*it, format) || format != 1) fail(file, "", "format", "expected 1, got " + showJson(*it));
 }
+
+/// Template names are paths inside content/templates ("UI/EnemyHighlighter"): no part may
+/// be empty, "." or "..", so that no name reaches a file outside that folder.
+bool isTemplateName(const std::string& name) {
+    if (name.empty() || name.size() > 200) return false;
+    size_t start = 0;
+    while (true) {
+        size_t slash = name.find('/', start);
+        std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        for (char c : part)
+            if (c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
+}
+
+/// A number for messages: the value as it stands, or what kind of thing came instead.
+std::string got(const json& v) { return v.is_number() ? showJson(v) : describeJson(v); }
 
 void checkKeys(const json& object, std::initializer_list<const char*> allowed, const std::string& file,
                const std::string& nodePath) {
@@ -87,7 +154,7 @@ void checkKeys(const json& object, std::initializer_list<const char*> allowed, c
         if (!known) {
             std::string list;
             for (const char* a : allowed) list += std::string(list.empty() ? "" : ", ") + a;
-            fail(file, nodePath, it.key(), "unknown key; expected one of " + list);
+            fail(file, nodePath, clipText(it.key()), "unknown key; expected one of " + list);
         }
     }
 }
@@ -119,11 +186,18 @@ struct SceneFiles::Impl {
     std::string templatePath(const std::string& name) const {
         return engine.contentDir() + "/templates/" + name + ".json";
     }
+    bool templateFileExists(const std::string& name) const {
+        std::error_code ec;
+        return isTemplateName(name) && std::filesystem::is_regular_file(templatePath(name), ec);
+    }
     const json& templateDoc(const std::string& name, const std::string& usedInFile, const std::string& usedAt) {
         auto it = templates.find(name);
         if (it != templates.end()) return it->second;
+        if (!isTemplateName(name))
+            fail(usedInFile, usedAt, "template",
+                 "\"" + clipText(name) + "\" is not a template name (a path inside content/templates, without \".\" or \"..\" parts)");
         std::string path = templatePath(name);
-        if (!std::ifstream(path)) fail(usedInFile, usedAt, "template", "no template named \"" + name + "\" (" + path + ")");
+        if (!templateFileExists(name)) fail(usedInFile, usedAt, "template", "no template named \"" + name + "\" (" + path + ")");
         json doc = readJsonFile(path);
         requireFormat(doc, path);
         checkKeys(doc, {"format", "node"}, path, "");
@@ -148,10 +222,15 @@ class TreeBuilder {
 public:
     TreeBuilder(SceneFiles::Impl& files, Scene* scene) : files_(files), scene_(scene) {}
 
+    /// Builds the node j and everything below it. templateDepth counts the templates this node
+    /// is inside; nodeDepth is its depth in the finished tree (a root is 1).
     std::unique_ptr<SceneNode> build(const json& j, const std::string& file, const std::string& parentPath,
-                                     SceneNode* base, int depth) {
+                                     SceneNode* base, int templateDepth, int nodeDepth) {
         if (!j.is_object()) fail(file, parentPath, "", "expected a node object, got " + describeJson(j));
-        if (depth > 16) fail(file, parentPath, "template", "templates nest too deeply (does one contain itself?)");
+        if (templateDepth > kMaxTemplateDepth)
+            fail(file, parentPath, "template", "templates nest too deeply (does one contain itself?)");
+        if (nodeDepth > kMaxNodeDepth)
+            fail(file, parentPath, "children", "nodes nest deeper than " + std::to_string(kMaxNodeDepth) + " levels");
         std::unique_ptr<SceneNode> node;
         // Messages name the node by its path in this file, as far as it is known yet.
         auto nameIt = j.find("name");
@@ -163,7 +242,7 @@ public:
             std::string name = tmpl->get<std::string>();
             const json& doc = files_.templateDoc(name, file, parentPath);
             std::string tfile = files_.templatePath(name);
-            node = build(doc["node"], tfile, "", nullptr, depth + 1);
+            node = build(doc["node"], tfile, "", nullptr, templateDepth + 1, nodeDepth);
             // Paths inside the template were resolved from its own root.
             for (auto& r : refs_)
                 if (r.file == tfile && r.base == nullptr && r.component && isInside(r.component->node(), *node))
@@ -175,6 +254,9 @@ public:
             checkKeys(j, {"name", "position", "rotation", "scale", "layer", "tag", "active", "components", "children"},
                       file, path);
             node = std::make_unique<SceneNode>("Node");
+            if (++nodesBuilt_ > kMaxNodes)
+                fail(file, parentPath, "", "the scene would hold more than " + std::to_string(kMaxNodes) +
+                                               " nodes (does a template repeat itself too often?)");
         }
         if (auto it = j.find("name"); it != j.end()) {
             if (!it->is_string() || it->get<std::string>().empty())
@@ -192,7 +274,7 @@ public:
         if (auto it = j.find("children"); it != j.end()) {
             if (!it->is_array()) fail(file, path, "children", "expected an array of nodes");
             for (const auto& child : *it) {
-                node->addChild(build(child, file, path, base, depth));
+                node->addChild(build(child, file, path, base, templateDepth, nodeDepth + 1));
             }
         }
         if (auto it = j.find("set"); it != j.end()) applyOverrides(*it, *node, file, path, base);
@@ -235,6 +317,26 @@ public:
         }
     }
 
+    /// Refuses a tree whose nodes end up, through their parents, where no number holds them
+    /// (scales multiply down the tree): the physics would be handed infinities.
+    void checkWorldTransforms(const SceneNode& root, const std::string& file) const {
+        std::vector<SceneNode*> nodes;
+        root.collectDescendants(nodes);
+        nodes.insert(nodes.begin(), const_cast<SceneNode*>(&root));
+        for (const SceneNode* n : nodes) {
+            Vec3 p = n->position(), s = n->lossyScale();
+            auto within = [](Vec3 v, float limit) {
+                return std::fabs(v.x) <= limit && std::fabs(v.y) <= limit && std::fabs(v.z) <= limit;
+            };
+            if (!within(p, kMaxCoordinate))
+                fail(file, n->path(), "position", "the node's world position has a coordinate beyond " +
+                                                      std::to_string(static_cast<long>(kMaxCoordinate)) + " (its parents move it there)");
+            if (!within(s, kMaxScale))
+                fail(file, n->path(), "scale", "the node's scale in the world exceeds " +
+                                                   std::to_string(static_cast<long>(kMaxScale)) + " (its parents' scales multiply)");
+        }
+    }
+
 private:
     static bool isInside(const SceneNode& n, const SceneNode& root) {
         for (const SceneNode* p = &n; p; p = p->parent())
@@ -243,23 +345,29 @@ private:
     }
 
     void readTransform(const json& j, SceneNode& node, const std::string& file, const std::string& path) {
-        auto vec3 = [&](const char* key, Vec3& out) {
+        auto vec3 = [&](const char* key, float limit, Vec3& out) {
             auto it = j.find(key);
             if (it == j.end()) return false;
             bool ok = it->is_array() && it->size() == 3;
             for (size_t i = 0; ok && i < 3; ++i) ok = (*it)[i].is_number();
             if (!ok) fail(file, path, key, "expected an array of 3 numbers, got " + describeJson(*it));
-            out = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+            float c[3];
+            for (size_t i = 0; i < 3; ++i)
+                if (!jsonToFloat((*it)[i], c[i]) || std::fabs(c[i]) > limit)
+                    fail(file, path, key, "expected an array of 3 numbers within -" + std::to_string(static_cast<long>(limit)) +
+                                              ".." + std::to_string(static_cast<long>(limit)) + ", got " + got((*it)[i]));
+            out = {c[0], c[1], c[2]};
             return true;
         };
         Vec3 v;
-        if (vec3("position", v)) node.setLocalPosition(v);
-        if (vec3("rotation", v)) node.setLocalRotation(Quat::euler(v));
-        if (vec3("scale", v)) node.setLocalScale(v);
+        if (vec3("position", kMaxCoordinate, v)) node.setLocalPosition(v);
+        if (vec3("rotation", kMaxCoordinate, v)) node.setLocalRotation(Quat::euler(v));
+        if (vec3("scale", kMaxScale, v)) node.setLocalScale(v);
         if (auto it = j.find("layer"); it != j.end()) {
-            if (!it->is_number_integer() || it->get<int>() < 0 || it->get<int>() > 31)
-                fail(file, path, "layer", "expected an integer 0..31, got " + it->dump());
-            node.setLayer(it->get<int>());
+            int layer = -1;
+            if (!jsonToInt(*it, layer) || layer < 0 || layer > 31)
+                fail(file, path, "layer", "expected an integer 0..31, got " + showJson(*it));
+            node.setLayer(layer);
         }
         if (auto it = j.find("tag"); it != j.end()) {
             if (!it->is_string()) fail(file, path, "tag", "expected a string");
@@ -278,7 +386,7 @@ private:
         if (type == cj.end() || !type->is_string()) fail(file, path, "type", "every component needs a \"type\" name");
         std::string typeName = type->get<std::string>();
         std::unique_ptr<Component> c = ComponentRegistry::global().make(typeName);
-        if (!c) fail(file, path, "type", "unknown component type \"" + typeName + "\"");
+        if (!c) fail(file, path, "type", "unknown component type \"" + clipText(typeName) + "\"");
         Component& ref = node.attach(std::move(c));
         built_.push_back({&ref, file, path});
         applyFields(cj, ref, file, path, base, true);
@@ -295,12 +403,12 @@ private:
                 c.setEnabled(it->get<bool>());
                 continue;
             }
-            std::string fieldName = std::string(c.typeName()) + "." + key;
+            std::string fieldName = std::string(c.typeName()) + "." + clipText(key);
             const FieldInfo* f = findField(table, key);
             if (!f) fail(file, path, fieldName, std::string("unknown field of ") + c.typeName());
             if (f->kind == FieldKind::NodeRef || f->kind == FieldKind::ComponentRef) {
                 if (it->is_null()) continue;
-                if (!it->is_string()) fail(file, path, fieldName, std::string("expected ") + kindName(f->kind) + ", got " + describeJson(*it));
+                if (!it->is_string()) fail(file, path, fieldName, std::string("expected ") + kindName(f->kind) + ", got " + got(*it));
                 refs_.push_back({&c, f, it->get<std::string>(), base, file, path, fieldName});
             } else if (f->kind == FieldKind::SnapshotRef) {
                 ResourceRef& slot = *static_cast<ResourceRef*>(f->address(&c));
@@ -310,15 +418,15 @@ private:
                 }
                 std::string text = it->is_string() ? it->get<std::string>() : "";
                 size_t slash = text.find('/');
-                if (slash == std::string::npos) fail(file, path, fieldName, std::string("expected ") + kindName(f->kind) + ", got " + it->dump());
+                if (slash == std::string::npos) fail(file, path, fieldName, std::string("expected ") + kindName(f->kind) + ", got " + showJson(*it));
                 std::string mixer = text.substr(0, slash), snapshot = text.substr(slash + 1);
-                if (!files_.engine.hasMixer(mixer)) fail(file, path, fieldName, "no audio mixer \"" + mixer + "\"");
+                if (!files_.engine.hasMixer(mixer)) fail(file, path, fieldName, "no audio mixer \"" + clipText(mixer) + "\"");
                 if (!files_.engine.mixer(mixer).hasSnapshot(snapshot))
-                    fail(file, path, fieldName, "mixer \"" + mixer + "\" has no snapshot \"" + snapshot + "\"");
+                    fail(file, path, fieldName, "mixer \"" + mixer + "\" has no snapshot \"" + clipText(snapshot) + "\"");
                 slot = {mixer, snapshot};
             } else {
                 std::string expected = fieldFromJson(*f, &c, *it);
-                if (!expected.empty()) fail(file, path, fieldName, "expected " + expected + ", got " + describeJson(*it));
+                if (!expected.empty()) fail(file, path, fieldName, "expected " + expected + ", got " + got(*it));
             }
         }
     }
@@ -328,14 +436,14 @@ private:
         if (!set.is_object()) fail(file, path, "set", "expected {\"child/path\": {\"ComponentType\": {fields}}}");
         for (auto it = set.begin(); it != set.end(); ++it) {
             SceneNode* target = it.key().empty() ? &node : node.find(it.key());
-            std::string targetPath = it.key().empty() ? path : path + "/" + it.key();
-            if (!target) fail(file, path, "set", "the template has no node \"" + it.key() + "\"");
+            std::string targetPath = it.key().empty() ? path : path + "/" + clipText(it.key());
+            if (!target) fail(file, path, "set", "the template has no node \"" + clipText(it.key()) + "\"");
             if (!it->is_object()) fail(file, targetPath, "set", "expected {\"ComponentType\": {fields}}");
             for (auto ct = it->begin(); ct != it->end(); ++ct) {
                 Component* c = nullptr;
                 for (int i = 0; i < target->componentCount() && !c; ++i)
                     if (ct.key() == target->component(i)->typeName()) c = target->component(i);
-                if (!c) fail(file, targetPath, "set", "no " + ct.key() + " component to set fields of");
+                if (!c) fail(file, targetPath, "set", "no " + clipText(ct.key()) + " component to set fields of");
                 if (!ct->is_object()) fail(file, targetPath, ct.key(), "expected an object of fields");
                 // A reference set from outside is a path of the file that writes it.
                 applyFields(*ct, *c, file, targetPath, base, false);
@@ -350,6 +458,7 @@ private:
 
     SceneFiles::Impl& files_;
     Scene* scene_;
+    long nodesBuilt_ = 0;
     std::vector<PendingRef> refs_;
     std::vector<BuiltComponent> built_;
 };
@@ -385,8 +494,8 @@ std::unique_ptr<Scene> SceneFiles::buildScene(const std::string& path, int build
         name = it->get<std::string>();
     }
     if (auto it = doc.find("buildIndex"); it != doc.end() && buildIndex < 0) {
-        if (!it->is_number_integer()) fail(path, "", "buildIndex", "expected an integer");
-        buildIndex = it->get<int>();
+        if (!jsonToInt(*it, buildIndex) || buildIndex < 0)
+            fail(path, "", "buildIndex", "expected a whole number from 0, got " + got(*it));
     }
     auto scene = std::make_unique<Scene>(impl_->engine, name, buildIndex);
     scene->sourcePath = path;
@@ -399,15 +508,16 @@ std::unique_ptr<Scene> SceneFiles::buildScene(const std::string& path, int build
         auto readColour = [&](const char* key, Rgba& out) {
             if (!it->contains(key)) return;
             const json& v = (*it)[key];
+            float c[4] = {0, 0, 0, 1};
             bool ok = v.is_array() && (v.size() == 3 || v.size() == 4);
-            for (size_t i = 0; ok && i < v.size(); ++i) ok = v[i].is_number();
-            if (!ok) fail(path, "renderSettings", key, "expected a colour: an array of 3 or 4 numbers");
-            out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+            for (size_t i = 0; ok && i < v.size(); ++i) ok = jsonToFloat(v[i], c[i]);
+            if (!ok) fail(path, "renderSettings", key, "expected a colour: an array of 3 or 4 finite numbers");
+            out = {c[0], c[1], c[2], c[3]};
         };
         auto readFloat = [&](const char* key, float& out) {
             if (!it->contains(key)) return;
-            if (!(*it)[key].is_number()) fail(path, "renderSettings", key, "expected a number");
-            out = (*it)[key].get<float>();
+            if (!jsonToFloat((*it)[key], out))
+                fail(path, "renderSettings", key, "expected a finite number, got " + got((*it)[key]));
         };
         if (it->contains("fog")) {
             if (!(*it)["fog"].is_boolean()) fail(path, "renderSettings", "fog", "expected true or false");
@@ -427,20 +537,23 @@ std::unique_ptr<Scene> SceneFiles::buildScene(const std::string& path, int build
     TreeBuilder builder(*impl_, scene.get());
     if (auto it = doc.find("nodes"); it != doc.end()) {
         if (!it->is_array()) fail(path, "", "nodes", "expected an array of nodes");
-        for (const auto& nj : *it) scene->adopt(builder.build(nj, path, "", nullptr, 0));
+        for (const auto& nj : *it) {
+            std::unique_ptr<SceneNode> root = builder.build(nj, path, "", nullptr, 0, 1);
+            builder.checkWorldTransforms(*root, path);
+            scene->adopt(std::move(root));
+        }
     }
     builder.resolve(nullptr);
     return scene;
 }
 
-bool SceneFiles::templateExists(const std::string& name) const {
-    return static_cast<bool>(std::ifstream(impl_->templatePath(name)));
-}
+bool SceneFiles::templateExists(const std::string& name) const { return impl_->templateFileExists(name); }
 
 std::unique_ptr<SceneNode> SceneFiles::buildTemplate(const std::string& name) {
     const json& doc = impl_->templateDoc(name, "(instantiated by the game)", "");
     TreeBuilder builder(*impl_, nullptr);
-    std::unique_ptr<SceneNode> root = builder.build(doc["node"], impl_->templatePath(name), "", nullptr, 0);
+    std::unique_ptr<SceneNode> root = builder.build(doc["node"], impl_->templatePath(name), "", nullptr, 0, 1);
+    builder.checkWorldTransforms(*root, impl_->templatePath(name));
     builder.resolve(root.get());
     return root;
 }
@@ -458,19 +571,21 @@ std::unique_ptr<AudioMixer> SceneFiles::loadMixer(const std::string& name) {
     auto params = doc.find("parameters");
     if (params == doc.end() || !params->is_object()) fail(path, "", "parameters", "expected {\"name\": value}");
     for (auto it = params->begin(); it != params->end(); ++it) {
-        if (!it->is_number()) fail(path, "", it.key(), "expected a number");
-        mixer->addParameter(it.key(), it->get<float>());
+        float value = 0;
+        if (!jsonToFloat(*it, value)) fail(path, "", clipText(it.key()), "expected a finite number, got " + got(*it));
+        mixer->addParameter(it.key(), value);
     }
     if (auto snaps = doc.find("snapshots"); snaps != doc.end()) {
         if (!snaps->is_object()) fail(path, "", "snapshots", "expected {\"name\": {\"parameter\": value}}");
         for (auto s = snaps->begin(); s != snaps->end(); ++s) {
-            if (!s->is_object()) fail(path, "", s.key(), "expected {\"parameter\": value}");
+            if (!s->is_object()) fail(path, "", clipText(s.key()), "expected {\"parameter\": value}");
             std::map<std::string, float> values;
             for (auto v = s->begin(); v != s->end(); ++v) {
-                if (!mixer->hasParameter(v.key()))
-                    fail(path, "", s.key() + "." + v.key(), "not an exposed parameter of the mixer");
-                if (!v->is_number()) fail(path, "", s.key() + "." + v.key(), "expected a number");
-                values[v.key()] = v->get<float>();
+                std::string field = clipText(s.key()) + "." + clipText(v.key());
+                if (!mixer->hasParameter(v.key())) fail(path, "", field, "not an exposed parameter of the mixer");
+                float value = 0;
+                if (!jsonToFloat(*v, value)) fail(path, "", field, "expected a finite number, got " + got(*v));
+                values[v.key()] = value;
             }
             mixer->addSnapshot(s.key(), std::move(values));
         }
@@ -487,10 +602,11 @@ void SceneFiles::applyProjectSettings(const std::string& path, Physics2D& physic
     if (pairs == doc.end()) return;
     if (!pairs->is_array()) fail(path, "", "ignoredLayerPairs", "expected an array of [layer, layer] pairs");
     for (const auto& pair : *pairs) {
+        int layers[2] = {-1, -1};
         bool ok = pair.is_array() && pair.size() == 2;
-        for (size_t i = 0; ok && i < 2; ++i) ok = pair[i].is_number_integer() && pair[i].get<int>() >= 0 && pair[i].get<int>() < 32;
-        if (!ok) fail(path, "", "ignoredLayerPairs", "expected [layer, layer] with layers 0..31, got " + pair.dump());
-        physics.setLayerCollision(pair[0].get<int>(), pair[1].get<int>(), false);
+        for (size_t i = 0; ok && i < 2; ++i) ok = jsonToInt(pair[i], layers[i]) && layers[i] >= 0 && layers[i] < 32;
+        if (!ok) fail(path, "", "ignoredLayerPairs", "expected [layer, layer] with layers 0..31, got " + (pair.is_array() && pair.size() <= 2 ? pair.dump() : describeJson(pair)));
+        physics.setLayerCollision(layers[0], layers[1], false);
     }
 }
 

@@ -11,7 +11,13 @@
 // Template:   content/templates/<Name>.json = {"format": 1, "node": node}
 // References in fields are node paths: from the scene's roots in a scene, from the
 // template's root in a template ("" is the root itself).
-// Anything wrong raises ContentError naming the file, the node path and the field.
+// Anything wrong raises ContentError naming the file, the node path and the field, in one
+// line of at most 600 characters. Limits: values nest at most 256 deep, nodes 100 deep
+// (templates included), templates 16 deep; one scene or template creates at most 100000
+// nodes; positions and Euler angles lie within -1000000..1000000 and scales within
+// -10000..10000 (per axis, in the node's parent and in the world); numbers must be finite
+// for their type (integers within an int). Template names are paths inside
+// content/templates without "." or ".." parts.
 
 #include <memory>
 #include <string>

@@ -62,7 +62,9 @@ SceneNode& SceneNode::addChild(std::string name) { return addChild(std::make_uni
 SceneNode& SceneNode::addChild(std::unique_ptr<SceneNode> child) {
     SceneNode& ref = *child;
     child->parent_ = this;
+    addTransformListeners(child->transformListeners_);
     children_.push_back(std::move(child));
+    ref.refreshActivity();
     if (scene_) {
         ref.attachTo(scene_);
         if (scene_->live() && ref.activeInHierarchy()) scene_->engine().awaken(ref);
@@ -77,13 +79,34 @@ void SceneNode::collectDescendants(std::vector<SceneNode*>& out) const {
     }
 }
 
+int SceneNode::siblingIndex() const {
+    if (!parent_) return -1;
+    const auto& siblings = parent_->children_;
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+void SceneNode::setSiblingIndex(int index) {
+    int from = siblingIndex();
+    if (from < 0) return;
+    auto& siblings = parent_->children_;
+    int to = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
+    if (to == from) return;
+    std::unique_ptr<SceneNode> self = std::move(siblings[static_cast<size_t>(from)]);
+    siblings.erase(siblings.begin() + from);
+    siblings.insert(siblings.begin() + to, std::move(self));
+}
+
 std::unique_ptr<SceneNode> SceneNode::releaseChild(SceneNode* child) {
     auto it = std::find_if(children_.begin(), children_.end(),
                            [&](const auto& c) { return c.get() == child; });
     if (it == children_.end()) return nullptr;
     std::unique_ptr<SceneNode> owned = std::move(*it);
     children_.erase(it);
+    addTransformListeners(-owned->transformListeners_);
     owned->parent_ = nullptr;
+    owned->refreshActivity();
     return owned;
 }
 
@@ -102,10 +125,12 @@ void SceneNode::setParent(SceneNode* newParent, bool worldPositionStays) {
     Scene* targetScene = newParent ? newParent->scene_ : scene_;
     if (newParent) {
         parent_ = newParent;
+        newParent->addTransformListeners(transformListeners_);
         newParent->children_.push_back(std::move(self));
     } else {
         targetScene->roots_.push_back(std::move(self));
     }
+    refreshActivity();
     if (targetScene != scene_) attachTo(targetScene);
     if (worldPositionStays) {
         localRotation_ = newParent ? newParent->rotation().inverse() * worldRot : worldRot;
@@ -193,22 +218,31 @@ Vec3 SceneNode::inverseTransformPoint(Vec3 world) const {
 }
 
 void SceneNode::transformChanged() {
-    for (auto& c : components_) c->onTransformChanged();
+    if (transformListeners_ == 0) return;  // nothing below moves with the node's pose
+    for (auto& c : components_)
+        if (c->listensToTransform()) c->onTransformChanged();
     for (auto& child : children_) child->transformChanged();
+}
+
+void SceneNode::addTransformListeners(int delta) {
+    if (delta == 0) return;
+    for (SceneNode* n = this; n; n = n->parent_) n->transformListeners_ += delta;
 }
 
 // --- Activity -----------------------------------------------------------------------------------
 
-bool SceneNode::activeInHierarchy() const {
-    for (const SceneNode* n = this; n; n = n->parent_)
-        if (!n->activeSelf_) return false;
-    return true;
+void SceneNode::refreshActivity() {
+    bool active = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    if (active == activeInHierarchy_) return;  // then nothing below changes either
+    activeInHierarchy_ = active;
+    for (auto& child : children_) child->refreshActivity();
 }
 
 void SceneNode::setActive(bool active) {
     if (activeSelf_ == active) return;
     bool wasActive = activeInHierarchy();
     activeSelf_ = active;
+    refreshActivity();
     activationChanged(wasActive);
 }
 
@@ -216,14 +250,13 @@ void SceneNode::activationChanged(bool wasActive) {
     bool isActive = activeInHierarchy();
     if (wasActive == isActive || !scene_ || !scene_->live()) return;
     Engine& engine = scene_->engine();
-    if (isActive) {
-        engine.awaken(*this);
-    } else {
-        std::vector<SceneNode*> nodes{this};
-        collectDescendants(nodes);
-        for (SceneNode* n : nodes)
-            for (auto& c : n->components_) engine.componentBecameInactive(*c);
-    }
+    if (isActive) engine.awaken(*this);
+    else deactivateTree(engine);
+}
+
+void SceneNode::deactivateTree(Engine& engine) {
+    for (size_t i = 0; i < components_.size(); ++i) engine.componentBecameInactive(*components_[i]);
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->deactivateTree(engine);
 }
 
 // --- Components ---------------------------------------------------------------------------------
@@ -231,6 +264,7 @@ void SceneNode::activationChanged(bool wasActive) {
 Component& SceneNode::attach(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref.node_ = this;
+    if (ref.listensToTransform()) addTransformListeners(1);
     components_.push_back(std::move(component));
     if (scene_ && scene_->live()) {
         Engine& engine = scene_->engine();
@@ -241,6 +275,8 @@ Component& SceneNode::attach(std::unique_ptr<Component> component) {
 }
 
 void SceneNode::removeDestroyedComponents() {
+    for (const auto& c : components_)
+        if (c->destroyRequested() && c->listensToTransform()) addTransformListeners(-1);
     components_.erase(std::remove_if(components_.begin(), components_.end(),
                                      [](const auto& c) { return c->destroyRequested(); }),
                       components_.end());

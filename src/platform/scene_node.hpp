@@ -14,6 +14,7 @@
 namespace ht {
 
 class Scene;
+class Engine;
 
 class SceneNode : public Object {
 public:
@@ -39,6 +40,10 @@ public:
     SceneNode& addChild(std::string name);
     /// Takes a node tree made outside any scene as the last child.
     SceneNode& addChild(std::unique_ptr<SceneNode> child);
+    /// Place among the parent's children (0: first, drawn first in an interface); -1 for a root.
+    int siblingIndex() const;
+    /// Moves the node to that place among its parent's children (clamped); a root stays put.
+    void setSiblingIndex(int index);
     /// Appends every descendant, depth first, in child order.
     void collectDescendants(std::vector<SceneNode*>& out) const;
 
@@ -76,7 +81,8 @@ public:
 
     // --- Activity, layer, tag ------------------------------------------------------------
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    /// Active, and so is every ancestor (kept up to date as nodes are switched and moved).
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     /// Activating or deactivating enables or disables the components below accordingly.
     void setActive(bool active);
     int layer() const { return layer_; }
@@ -144,6 +150,12 @@ private:
     void attachTo(Scene* scene);
     void transformChanged();
     void activationChanged(bool wasActive);
+    /// Brings activeInHierarchy up to date after this node's flag or parent changed.
+    void refreshActivity();
+    /// Adds delta to the count of transform listeners of this node and its ancestors.
+    void addTransformListeners(int delta);
+    /// Disables the components of this subtree (onDisable where they were live).
+    void deactivateTree(Engine& engine);
     std::unique_ptr<SceneNode> releaseChild(SceneNode* child);
     void removeDestroyedComponents();
 
@@ -156,6 +168,8 @@ private:
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    int transformListeners_ = 0;  // components in this subtree told of transform changes
     int layer_ = 0;
     std::string tag_;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // The state report of a headless run: one JSON object, written with keys in the order
-// they were set, so that the same run gives the same bytes.
+// they were set, so that the same run gives the same bytes. Floats are written in their
+// shortest exact form; the values JSON has no number for as the strings "NaN", "Infinity"
+// and "-Infinity".
 
 #include <memory>
 #include <string>

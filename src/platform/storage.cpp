@@ -6,10 +6,52 @@
 
 namespace ht {
 
+// --- Preferences -------------------------------------------------------------------------------
+
 int MemoryPreferences::getInt(const std::string& key, int fallback) const {
     auto it = values_.find(key);
     return it == values_.end() ? fallback : it->second;
 }
+
+std::string MemoryPreferences::getText(const std::string& key, const std::string& fallback) const {
+    auto it = texts_.find(key);
+    return it == texts_.end() ? fallback : it->second;
+}
+
+void MemoryPreferences::setText(const std::string& key, const std::string& value) {
+    if (value.empty()) texts_.erase(key);
+    else texts_[key] = value;
+}
+
+// --- Policies and merging ----------------------------------------------------------------------
+
+bool acceptsWrite(SyncPolicy policy, int current, int incoming) {
+    return policy == SyncPolicy::Latest || incoming > current;
+}
+
+int mergeStoreValues(StoreValues& values, const StoreValues& other) {
+    int changed = 0;
+    for (const auto& [key, theirs] : other) {
+        auto it = values.find(key);
+        if (it == values.end()) {
+            values.emplace(key, theirs);
+            ++changed;
+            continue;
+        }
+        StoredValue& ours = it->second;
+        bool takeTheirs = ours.policy == SyncPolicy::Highest ? theirs.value > ours.value
+                                                             : theirs.writtenMs > ours.writtenMs;
+        if (takeTheirs) {
+            SyncPolicy policy = ours.policy;
+            ours = theirs;
+            ours.policy = policy;
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+// --- The store's notification ------------------------------------------------------------------
 
 int CloudStore::addLoadListener(LoadListener listener) {
     listeners_.emplace_back(nextListenerId_, std::move(listener));
@@ -27,16 +69,29 @@ void CloudStore::notifyLoadComplete(bool success) {
     for (auto& l : copy) l.second(success);
 }
 
+void CloudStore::queueLoadComplete(bool success) {
+    loadQueued_ = true;
+    queuedSuccess_ = success;
+}
+
+void CloudStore::deliverQueuedLoadNotification() {
+    if (!loadQueued_) return;
+    loadQueued_ = false;
+    notifyLoadComplete(queuedSuccess_);
+}
+
 int MemoryCloudStore::get(const std::string& key, int fallback) const {
     auto it = values_.find(key);
     return it == values_.end() ? fallback : it->second;
 }
 
 bool MemoryCloudStore::write(const std::string& key, int value, SyncPolicy policy, int fallback) {
-    if (policy == SyncPolicy::Highest && value <= get(key, fallback)) return false;
+    if (!acceptsWrite(policy, get(key, fallback), value)) return false;
     values_[key] = value;
     return true;
 }
+
+// --- Handles -----------------------------------------------------------------------------------
 
 int SyncedInt::value() const { return Engine::current().cloudStore().get(key_, fallback_); }
 
@@ -46,6 +101,21 @@ bool SyncedBool::value() const { return Engine::current().cloudStore().get(key_,
 
 void SyncedBool::setValue(bool value) {
     Engine::current().cloudStore().write(key_, value ? 1 : 0, policy_, fallback_ ? 1 : 0);
+}
+
+// --- Achievements ------------------------------------------------------------------------------
+
+std::vector<std::string> Achievements::takeNewlyUnlocked() {
+    std::vector<std::string> out;
+    out.swap(newlyUnlocked_);
+    return out;
+}
+
+bool MemoryAchievements::unlock(const std::string& id) {
+    ++requests_;
+    if (!unlocked_.insert(id).second) return false;
+    announce(id);
+    return true;
 }
 
 }  // namespace ht

@@ -1,7 +1,9 @@
 #pragma once
 // Local preferences, the synchronised store and achievements, behind interfaces.
-// The in-memory implementations here serve tests and headless runs.
+// The in-memory implementations here serve tests and headless runs; file_storage.hpp keeps
+// them on disk.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -10,15 +12,20 @@
 
 namespace ht {
 
-/// Integer settings by key that never leave the device.
+/// Integer settings by key that never leave the device, plus a few text settings (folders).
 class Preferences {
 public:
     virtual ~Preferences() = default;
     virtual bool hasKey(const std::string& key) const = 0;
     /// The stored value, or fallback when the key is absent.
     virtual int getInt(const std::string& key, int fallback = 0) const = 0;
+    /// Stores the value; a durable implementation writes it to storage at once.
     virtual void setInt(const std::string& key, int value) = 0;
-    /// Writes pending changes to storage.
+    /// A text setting, or fallback when it is absent.
+    virtual std::string getText(const std::string& key, const std::string& fallback = "") const = 0;
+    /// Stores a text setting; an empty value removes it.
+    virtual void setText(const std::string& key, const std::string& value) = 0;
+    /// Writes anything not yet on disk (setInt already does).
     virtual void save() = 0;
 };
 
@@ -27,19 +34,40 @@ public:
     bool hasKey(const std::string& key) const override { return values_.count(key) != 0; }
     int getInt(const std::string& key, int fallback) const override;
     void setInt(const std::string& key, int value) override { values_[key] = value; }
+    std::string getText(const std::string& key, const std::string& fallback) const override;
+    void setText(const std::string& key, const std::string& value) override;
     void save() override { ++saveCount_; }
     int saveCount() const { return saveCount_; }
 
 private:
     std::map<std::string, int> values_;
+    std::map<std::string, std::string> texts_;
     int saveCount_ = 0;
 };
 
 /// How a synchronised value accepts writes, and which copy survives a merge.
 enum class SyncPolicy {
-    Highest,  // only a greater value is accepted (true over false)
-    Latest,   // every write is accepted
+    Highest,  // only a greater value is accepted (true over false); the greater copy survives
+    Latest,   // every write is accepted; the most recently written copy survives
 };
+
+/// One synchronised value as stored: the value, when it was last written (milliseconds since
+/// 1970, 0 when unknown) and the policy its handles use.
+struct StoredValue {
+    int value = 0;
+    std::int64_t writtenMs = 0;
+    SyncPolicy policy = SyncPolicy::Highest;
+    bool operator==(const StoredValue& o) const {
+        return value == o.value && writtenMs == o.writtenMs && policy == o.policy;
+    }
+};
+using StoreValues = std::map<std::string, StoredValue>;
+
+/// Whether a write of incoming over current is accepted under the policy.
+bool acceptsWrite(SyncPolicy policy, int current, int incoming);
+/// Merges other into values, value by value, by each key's policy (the copy in values decides
+/// the policy when both have the key). Returns how many values changed.
+int mergeStoreValues(StoreValues& values, const StoreValues& other);
 
 /// The synchronised store: values by key, shared by every handle on the same key.
 class CloudStore {
@@ -56,12 +84,17 @@ public:
     /// Registers for the notification that a load from the cloud has completed.
     int addLoadListener(LoadListener listener);
     void removeLoadListener(int id);
-    /// Delivers the load notification (on the main thread).
+    /// Delivers the load notification now.
     void notifyLoadComplete(bool success);
+    /// Keeps a notification for the next frame start (listeners register when scenes load).
+    void queueLoadComplete(bool success);
+    /// Called by the engine at every frame start, on the main thread.
+    void deliverQueuedLoadNotification();
 
 private:
     std::vector<std::pair<int, LoadListener>> listeners_;
     int nextListenerId_ = 1;
+    bool loadQueued_ = false, queuedSuccess_ = false;
 };
 
 class MemoryCloudStore : public CloudStore {
@@ -115,17 +148,23 @@ private:
 class Achievements {
 public:
     virtual ~Achievements() = default;
-    /// Unlocks the achievement; unlocking again changes nothing.
-    virtual void unlock(const std::string& id) = 0;
+    /// Unlocks the achievement; true when it was locked until now (unlocking again changes
+    /// nothing).
+    virtual bool unlock(const std::string& id) = 0;
     virtual bool isUnlocked(const std::string& id) const = 0;
+    /// The achievements unlocked since the last call, in unlock order (for the toast).
+    std::vector<std::string> takeNewlyUnlocked();
+
+protected:
+    void announce(const std::string& id) { newlyUnlocked_.push_back(id); }
+
+private:
+    std::vector<std::string> newlyUnlocked_;
 };
 
 class MemoryAchievements : public Achievements {
 public:
-    void unlock(const std::string& id) override {
-        unlocked_.insert(id);
-        ++requests_;
-    }
+    bool unlock(const std::string& id) override;
     bool isUnlocked(const std::string& id) const override { return unlocked_.count(id) != 0; }
     const std::set<std::string>& unlocked() const { return unlocked_; }
     int requestCount() const { return requests_; }

@@ -286,6 +286,9 @@ public:
         }
         if (startsWith(t, "color=") && parseHexColor(t.substr(6), color)) {
             flush();
+            // Without an alpha of its own the tag keeps the enclosing opacity, so a label
+            // fading out fades its coloured words with it.
+            if (t.size() == 6 + 7) color.a = colors_.back().a;
             colors_.push_back(color);
             return true;
         }
@@ -680,7 +683,7 @@ const FieldTable& Label::fields() {
     static const FieldTable table = {
         HT_FIELD(Label, text),     HT_FIELD(Label, color),       HT_FIELD(Label, fontSize),
         HT_FIELD(Label, alignment), HT_FIELD(Label, richText),   HT_FIELD(Label, lineSpacing),
-        HT_FIELD(Label, raycastTarget),
+        HT_FIELD(Label, raycastTarget), HT_FIELD(Label, shadowColor), HT_FIELD(Label, shadowOffset),
     };
     return table;
 }

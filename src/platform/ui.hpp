@@ -168,7 +168,7 @@ struct RichText {
 
 /// Splits text into lines at "\n" and, when markup is true, into runs by the tags
 /// <size=N>…</size> (N pixels) and <color=#RRGGBB>…</color> or #RRGGBBAA (the tag's colour
-/// replaces the base one). Tags nest; an unclosed tag lasts to the end; a closing tag with
+/// replaces the base one; #RRGGBB keeps the enclosing alpha). Tags nest; an unclosed tag lasts to the end; a closing tag with
 /// nothing open is dropped; anything else in angle brackets stays as text.
 void parseRichText(std::string_view text, float baseSize, Rgba baseColor, bool markup, RichText& out);
 
@@ -196,6 +196,10 @@ public:
     bool richText = true;
     /// Line height as a multiple of the font size.
     float lineSpacing = 1;
+    /// A copy of the text drawn behind it in this colour (alpha 0: none), shadowOffset pixels
+    /// away, so light text reads over a light background. It fades with the text.
+    Rgba shadowColor = Rgba::clear();
+    Vec2 shadowOffset{2, -2};
     /// Takes part in choosing what a touch hits (off: text rarely should swallow a touch).
     bool raycastTarget = false;
 

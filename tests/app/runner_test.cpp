@@ -18,11 +18,12 @@ struct Result {
 
 std::string tempPath(const std::string& name) { return ::testing::TempDir() + name; }
 
-Result runHangtime(const std::string& args) {
+/// Runs hangtime with args; environment goes before it on the command line ("env -u X ").
+Result runHangtime(const std::string& args, const std::string& environment = "") {
     // ctest runs tests in parallel processes: every call gets its own output file.
     static int calls = 0;
     std::string out = tempPath("hangtime_output_" + std::to_string(getpid()) + "_" + std::to_string(calls++) + ".txt");
-    std::string command = std::string(HT_HANGTIME_EXE) + " " + args + " >" + out + " 2>&1";
+    std::string command = environment + std::string(HT_HANGTIME_EXE) + " " + args + " >" + out + " 2>&1";
     int status = std::system(command.c_str());
     std::ifstream in(out);
     std::stringstream text;
@@ -112,6 +113,13 @@ TEST(Runner, RecordedTouchesDriveTheHubsInput) {
     EXPECT_NEAR(root["gameplayDrag"][1].get<double>(), 0, 1e-6);
 }
 
+TEST(Runner, WholeNumbersUpToTheirLimitsAreTaken) {
+    std::string report = tempPath("limits.json");
+    Result r = runHangtime("--headless --scene " + kRig + " --frames 2 --seed 18446744073709551615 --size 16x2048 --report " + report);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(nlohmann::json::parse(readFile(report))["frames"], 2);
+}
+
 TEST(Runner, ModeSelectsTheClockMode) {
     std::string report = tempPath("mode.json");
     ASSERT_EQ(runHangtime("--headless --scene " + kRig + " --frames 2 --mode videvodiv --report " + report).exitCode, 0);
@@ -136,6 +144,39 @@ TEST(Runner, BadInputIsRefusedWithExitCodeTwo) {
         {"--headless --scene 1", "--frames"},
         {"--headless --frames 5 --mode hard", "--mode"},
         {"--frobnicate", "unknown option"},
+    };
+    for (const Refusal& c : cases) {
+        Result r = runHangtime(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.mustMention), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+TEST(Runner, OptionsBeyondTheirRangeAreRefusedNotClamped) {
+    std::string folder = tempPath("folder_" + std::to_string(getpid()));
+    std::string mkdir = "mkdir -p " + folder;
+    ASSERT_EQ(std::system(mkdir.c_str()), 0);
+    std::string farTouch = writeFile("far_touch.txt", "10 0 began 0.5 0.5\n11 0 moved 1e39 0.5\n");
+    std::string wrappedFinger = writeFile("wrapped_finger.txt", "10 4294967296 began 0.5 0.5\n");
+    const std::string rig = " --scene " + kRig;
+    const Refusal cases[] = {
+        {"--headless --frames 5 --scene 99999999999", "no scene with build index 99999999999"},
+        {"--headless --frames 5 --scene 2147483648", "no scene with build index 2147483648"},
+        {"--headless --frames 99999999999999999999" + rig, "--frames expects a whole number from 0 to"},
+        {"--headless --frames -5" + rig, "--frames expects a whole number"},
+        {"--headless --frames 5x" + rig, "--frames expects a whole number"},
+        {"--headless --frames 5 --seed 18446744073709551616" + rig, "--seed expects a whole number from 0 to 18446744073709551615"},
+        {"--headless --frames 5 --seed -1" + rig, "--seed"},
+        {"--headless --frames 5 --size 1280x720junk" + rig, "--size expects WxH"},
+        {"--headless --frames 5 --size 99999999999x720" + rig, "--size expects WxH"},
+        {"--headless --frames 5 --size 4294968576x720" + rig, "--size expects WxH"},
+        {"--headless --frames 5 --size 1280x" + rig, "--size expects WxH"},
+        {"--headless --frames 5 --size 8x8" + rig, "16 to 16384"},
+        {"--headless --frames 5 --input " + folder + rig, "is a folder, not an input file"},
+        {"--headless --frames 5 --report " + folder + rig, "is a folder"},
+        {"--headless --frames 5 --scene " + folder, "is a folder, not a file"},
+        {"--headless --frames 20 --input " + farTouch + rig, "far_touch.txt:2: expected a number in viewport units"},
+        {"--headless --frames 20 --input " + wrappedFinger + rig, "wrapped_finger.txt:1: expected a finger id"},
     };
     for (const Refusal& c : cases) {
         Result r = runHangtime(c.args);

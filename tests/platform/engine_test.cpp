@@ -1,12 +1,16 @@
 // The engine's lifecycle, frame order, destruction, handles and scene loading.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/root_script.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics2d.hpp"
+#include "platform/render.hpp"
 #include "platform/scene_file.hpp"
 #include "support/game_fixture.hpp"
 
@@ -49,6 +53,32 @@ const FieldTable& SelfDestroyer::fields() {
     return table;
 }
 
+/// Holds a field of every plain kind, so a copy can be checked kind by kind.
+class EveryKind : public Component {
+public:
+    HT_COMPONENT(EveryKind)
+    bool flag = false;
+    int count = 0;
+    float amount = 0;
+    std::string text;
+    Vec2 flat;
+    Vec3 point;
+    Quat turn;
+    Rgba tint;
+    std::vector<std::string> words;
+    std::vector<float> numbers;
+    std::vector<Rgba> tints;
+};
+const FieldTable& EveryKind::fields() {
+    static const FieldTable table = {HT_FIELD(EveryKind, flag),   HT_FIELD(EveryKind, count),
+                                     HT_FIELD(EveryKind, amount), HT_FIELD(EveryKind, text),
+                                     HT_FIELD(EveryKind, flat),   HT_FIELD(EveryKind, point),
+                                     HT_FIELD(EveryKind, turn),   HT_FIELD(EveryKind, tint),
+                                     HT_FIELD(EveryKind, words),  HT_FIELD(EveryKind, numbers),
+                                     HT_FIELD(EveryKind, tints)};
+    return table;
+}
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override { gCalls.clear(); }
@@ -84,6 +114,106 @@ TEST_F(EngineTest, DeactivationDisablesAndReactivationEnablesWithoutNewCreate) {
     engine.step(1.0f / 60);
     std::vector<std::string> expected = {"c:disable", "c:enable", "c:update", "c:late"};
     EXPECT_EQ(gCalls, expected);
+}
+
+/// Counts its late steps only: it has no update of its own.
+class LateCounter : public Component {
+public:
+    HT_COMPONENT(LateCounter)
+    int lateSteps = 0;
+    void lateUpdate() override { ++lateSteps; }
+};
+const FieldTable& LateCounter::fields() {
+    static const FieldTable table;
+    return table;
+}
+
+/// The labels of the update calls of one frame, in order.
+std::vector<std::string> updatesOf(Engine& engine) {
+    gCalls.clear();
+    engine.step(1.0f / 60);
+    std::vector<std::string> updates;
+    for (const std::string& call : gCalls)
+        if (call.size() > 7 && call.compare(call.size() - 7, 7, ":update") == 0) updates.push_back(call.substr(0, call.size() - 7));
+    return updates;
+}
+
+TEST_F(EngineTest, ComponentsMadeLaterJoinInRunOrderAndRemovalKeepsTheRest) {
+    SceneNode& n = engine.createNode("N");
+    add(n, "a", 0);
+    add(n, "b", 10);
+    EXPECT_EQ(updatesOf(engine), (std::vector<std::string>{"a", "b"}));
+    add(n, "c", 5);
+    add(n, "d", -5);
+    add(n, "e", 10);
+    add(n, "f", 0);
+    EXPECT_EQ(updatesOf(engine), (std::vector<std::string>{"d", "a", "f", "c", "b", "e"}));
+    Component* a = n.component(0);
+    Component* c = n.component(2);
+    engine.destroyImmediate(*a);
+    engine.destroy(*c);  // runs no more, goes after this frame
+    EXPECT_EQ(updatesOf(engine), (std::vector<std::string>{"d", "f", "b", "e"}));
+    EXPECT_EQ(updatesOf(engine), (std::vector<std::string>{"d", "f", "b", "e"}));
+    add(n, "g", -5);
+    EXPECT_EQ(updatesOf(engine), (std::vector<std::string>{"d", "g", "f", "b", "e"}));
+}
+
+TEST_F(EngineTest, AComponentWithoutAnUpdateStillGetsItsLateStepsWhileEnabled) {
+    LateCounter& counter = engine.createNode("N").addComponent<LateCounter>();
+    for (int i = 0; i < 3; ++i) engine.step(1.0f / 60);
+    EXPECT_EQ(counter.lateSteps, 3);
+    counter.setEnabled(false);
+    engine.step(1.0f / 60);
+    counter.setEnabled(true);
+    for (int i = 0; i < 2; ++i) engine.step(1.0f / 60);
+    EXPECT_EQ(counter.lateSteps, 5);
+}
+
+TEST_F(EngineTest, ActivityFollowsEveryAncestorAsNodesAreSwitchedAndMoved) {
+    SceneNode& off = engine.createNode("Off");
+    off.setActive(false);
+    SceneNode& top = engine.createNode("Top");
+    SceneNode& middle = top.addChild("Middle");
+    SceneNode& leaf = middle.addChild("Leaf");
+    add(leaf, "leaf");
+    engine.step(1.0f / 60);
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+        bool leafActive;
+    };
+    const Step steps[] = {
+        {"top switched off", [&] { top.setActive(false); }, false},
+        {"middle switched off too", [&] { middle.setActive(false); }, false},
+        {"top back on, middle still off", [&] { top.setActive(true); }, false},
+        {"middle back on", [&] { middle.setActive(true); }, true},
+        {"middle moved under an inactive node", [&] { middle.setParent(&off); }, false},
+        {"that node switched on", [&] { off.setActive(true); }, true},
+        {"middle moved to the roots", [&] { middle.setParent(nullptr); }, true},
+        {"the old parent off again", [&] { off.setActive(false); }, true},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        EXPECT_EQ(leaf.activeInHierarchy(), step.leafActive) << step.what;
+        EXPECT_EQ(leaf.getComponent<Recorder>()->isActiveAndEnabled(), step.leafActive) << step.what;
+    }
+}
+
+TEST_F(EngineTest, MovingANodeMovesCollidersBelowPlainNodes) {
+    SceneNode& top = engine.createNode("Top");
+    SceneNode& plain = top.addChild("Plain");
+    SceneNode& body = plain.addChild("Body");
+    auto& box = body.addComponent<BoxCollider2D>();
+    engine.step(1.0f / 60);
+    EXPECT_TRUE(box.overlapPoint({0, 0}));
+    top.setPosition({5, 0, 0});
+    EXPECT_FALSE(box.overlapPoint({0, 0}));
+    EXPECT_TRUE(box.overlapPoint({5, 0}));
+    body.setParent(&top);  // a listener leaves the plain node, which then moves alone
+    plain.setPosition({-5, 0, 0});
+    EXPECT_TRUE(box.overlapPoint({5, 0}));
+    top.setPosition({0, 3, 0});
+    EXPECT_TRUE(box.overlapPoint({0, 3}));
 }
 
 TEST_F(EngineTest, ComponentsOfAnInactiveNodeAreCreatedOnFirstActivation) {
@@ -175,6 +305,53 @@ TEST_F(EngineTest, TemplatesInstantiateUnderAParentAtAPose) {
     EXPECT_NEAR(copy.localPosition().x, 2, 1e-5f);
     EXPECT_NEAR(copy.right().y, 1, 1e-5f);
     EXPECT_THROW(engine.instantiate("NoSuchTemplate"), ContentError);
+}
+
+TEST_F(EngineTest, CopiesKeepEveryValueExactly) {
+    // A value no file may hold, such as a NaN a component computed, is copied as it stands.
+    SceneNode& original = engine.createNode("Lamp");
+    Light& light = original.addComponent<Light>();
+    light.intensity = std::nanf("");
+    light.range = std::numeric_limits<float>::infinity();
+    light.color = {0.1f, 0.2f, 0.3f, 0.4f};
+    SceneNode& copy = engine.instantiate(original, nullptr);
+    Light* copied = copy.getComponent<Light>();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(std::isnan(copied->intensity));
+    EXPECT_EQ(copied->range, light.range);
+    EXPECT_EQ(copied->color.b, 0.3f);
+    EXPECT_THROW(engine.instantiate("../scenes/world_map"), ContentError) << "template names stay in their folder";
+}
+
+TEST_F(EngineTest, CopiesKeepEveryKindOfField) {
+    ComponentRegistry::global().add<EveryKind>();
+    SceneNode& original = engine.createNode("Box");
+    EveryKind& values = original.addComponent<EveryKind>();
+    values.flag = true;
+    values.count = 7;
+    values.amount = 2.5f;
+    values.text = "crate";
+    values.flat = {1, 2};
+    values.point = {3, 4, 5};
+    values.turn = Quat::euler(0, 90, 0);
+    values.tint = {0.5f, 0.25f, 0.125f, 1};
+    values.words = {"a", "b"};
+    values.numbers = {1.5f, 2.5f};
+    values.tints = {{1, 0, 0, 1}, {0, 1, 0, 0.5f}};
+    EveryKind* copied = engine.instantiate(original, nullptr).getComponent<EveryKind>();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->flag);
+    EXPECT_EQ(copied->count, 7);
+    EXPECT_EQ(copied->amount, 2.5f);
+    EXPECT_EQ(copied->text, "crate");
+    EXPECT_EQ(copied->flat.y, 2);
+    EXPECT_EQ(copied->point.z, 5);
+    EXPECT_EQ(copied->turn.y, values.turn.y);
+    EXPECT_EQ(copied->tint.b, 0.125f);
+    EXPECT_EQ(copied->words, values.words);
+    EXPECT_EQ(copied->numbers, values.numbers);
+    ASSERT_EQ(copied->tints.size(), 2u);
+    EXPECT_EQ(copied->tints[1].a, 0.5f);
 }
 
 TEST_F(EngineTest, BackgroundLoadHoldsAtNineTenthsUntilActivationIsAllowed) {

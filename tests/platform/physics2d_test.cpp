@@ -14,21 +14,7 @@
 
 #include "platform/engine.hpp"
 #include "platform/physics2d.hpp"
-
-// Counts heap allocations made while a test asks for it; otherwise plain malloc.
-namespace {
-thread_local bool gCountAllocations = false;
-thread_local long gAllocations = 0;
-}  // namespace
-
-// Not inlined, so that the compiler does not pair new expressions with free() and warn.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    if (gCountAllocations) ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_count.hpp"
 
 namespace {
 
@@ -655,17 +641,14 @@ TEST_F(Physics2DTest, SteadyStateQueriesAndStepsDoNotAllocate) {
     exercise();
     exercise();
 
-    gAllocations = 0;
-    gCountAllocations = true;
+    ht::testing::startCountingAllocations();
     exercise();
-    gCountAllocations = false;
-    EXPECT_EQ(gAllocations, 0);
+    EXPECT_EQ(ht::testing::stopCountingAllocations(), 0);
     EXPECT_GT(found, 0);
 
-    gCountAllocations = true;  // the counter itself works
+    ht::testing::startCountingAllocations();  // the counter itself works
     auto probe = std::make_unique<int>(1);
-    gCountAllocations = false;
-    EXPECT_EQ(gAllocations, 1);
+    EXPECT_EQ(ht::testing::stopCountingAllocations(), 1);
 }
 
 }  // namespace

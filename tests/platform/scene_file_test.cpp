@@ -1,6 +1,9 @@
 // Scene files: what they build, and how a bad one is refused without harm.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "core/root_script.hpp"
@@ -35,7 +38,39 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
+
+    /// Loads path over a running level: it must be refused with one short line naming every
+    /// part of mustMention, and the level must go on as before.
+    void expectRefused(const std::string& name, const std::string& path, const std::vector<std::string>& mustMention) {
+        SetUp();
+        loadRig();
+        run(2);
+        RootScript* hubBefore = RootScript::rootInstance.get();
+        int rootsBefore = engine->activeScene().rootCount();
+        try {
+            engine->loadSceneFileNow(path);
+            ADD_FAILURE() << name << " was accepted";
+        } catch (const ContentError& e) {
+            std::string message = e.what();
+            for (const std::string& part : mustMention)
+                EXPECT_NE(message.find(part), std::string::npos) << name << ": \"" << message << "\" lacks " << part;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
+            EXPECT_LE(message.size(), 700u) << name << ": a short line, whatever the file holds";
+        }
+        EXPECT_EQ(RootScript::rootInstance.get(), hubBefore) << name << ": the running level stays";
+        EXPECT_EQ(engine->activeScene().rootCount(), rootsBefore) << name;
+        run(2);  // and keeps running
+        TearDown();
+    }
 };
+
+/// Text of n nodes, each the only child of the one before.
+std::string nestedNodes(int n) {
+    std::string text = R"({"format": 1, "nodes": [)";
+    for (int i = 0; i < n; ++i) text += R"({"name": "N", "children": [)";
+    for (int i = 0; i < n; ++i) text += "]}";
+    return text + "]}";
+}
 
 TEST_F(SceneFileTest, BuildsNodesTransformsComponentsAndReferences) {
     std::string path = write("good.json", R"({
@@ -118,26 +153,90 @@ TEST_F(SceneFileTest, BadFilesAreRefusedWithOneMessageAndNothingLoaded) {
         {"bad_template.json", R"({"format": 1, "nodes": [{"template": "NoSuchThing"}]})", {"bad_template.json", "template", "NoSuchThing"}},
     };
     for (const BadScene& c : cases) {
-        SetUp();
-        loadRig();
-        run(2);
-        RootScript* hubBefore = RootScript::rootInstance.get();
-        int rootsBefore = engine->activeScene().rootCount();
         std::string path = c.text ? write(c.name, c.text) : ::testing::TempDir() + c.name;
-        try {
-            engine->loadSceneFileNow(path);
-            ADD_FAILURE() << c.name << " was accepted";
-        } catch (const ContentError& e) {
-            std::string message = e.what();
-            for (const char* part : c.mustMention)
-                EXPECT_NE(message.find(part), std::string::npos) << c.name << ": \"" << message << "\" lacks " << part;
-            EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
-        }
-        EXPECT_EQ(RootScript::rootInstance.get(), hubBefore) << c.name << ": the running level stays";
-        EXPECT_EQ(engine->activeScene().rootCount(), rootsBefore) << c.name;
-        run(2);  // and keeps running
-        TearDown();
+        expectRefused(c.name, path, {c.mustMention[0], c.mustMention[1], c.mustMention[2]});
     }
+}
+
+struct HostileScene {
+    std::string name;
+    std::string text;
+    std::vector<std::string> mustMention;
+};
+
+TEST_F(SceneFileTest, HostileFilesAreRefusedWithOneShortLine) {
+    // What a hostile or careless hand may write: numbers beyond their types, values that turn
+    // into infinities, nesting that would exhaust the stack, names that leave their folder.
+    const std::string node = R"({"format": 1, "nodes": [{"name": "N", )";
+    const HostileScene cases[] = {
+        {"too_large.json", node + R"("position": [1e400, 0, 0]}]})", {"too_large.json", "number overflow", "1e400"}},
+        {"far_position.json", node + R"("position": [1e39, 0, 0]}]})",
+         {"node \"N\"", "field \"position\"", "within -1000000..1000000"}},
+        {"far_rotation.json", node + R"("rotation": [0, 0, -1e30]}]})", {"field \"rotation\"", "within", "-1e+30"}},
+        {"huge_scale.json", node + R"("scale": [1, 100000, 1]}]})", {"field \"scale\"", "within -10000..10000", "100000"}},
+        {"world_scale.json", node + R"("scale": [1000, 1, 1], "children": [{"name": "C", "scale": [1000, 1, 1]}]}]})",
+         {"node \"N/C\"", "field \"scale\"", "in the world exceeds 10000"}},
+        {"world_position.json", node + R"("scale": [1000, 1, 1], "children": [{"name": "C", "position": [10000, 0, 0]}]}]})",
+         {"node \"N/C\"", "field \"position\"", "world position"}},
+        {"fov_overflow.json", node + R"("components": [{"type": "Camera", "fieldOfView": 1e300}]}]})",
+         {"field \"Camera.fieldOfView\"", "finite number", "1e+300"}},
+        {"fov_huge.json", node + R"("components": [{"type": "Camera", "fieldOfView": 1e30}]}]})",
+         {"node \"N\"", "field \"Camera.fieldOfView\"", "between 0 and 180"}},
+        {"fov_flat.json", node + R"("components": [{"type": "Camera", "fieldOfView": 180}]}]})",
+         {"field \"Camera.fieldOfView\"", "between 0 and 180", ""}},
+        {"clip_planes.json", node + R"("components": [{"type": "Camera", "nearClipPlane": 5, "farClipPlane": 5}]}]})",
+         {"field \"Camera.farClipPlane\"", "nearClipPlane < farClipPlane", ""}},
+        {"collider_size.json", node + R"("components": [{"type": "BoxCollider2D", "size": [1e39, 1]}]}]})",
+         {"field \"BoxCollider2D.size\"", "each finite within the range of a float", ""}},
+        {"fog.json", R"({"format": 1, "renderSettings": {"fogEndDistance": 1e300}, "nodes": []})",
+         {"field \"fogEndDistance\"", "finite number", "1e+300"}},
+        {"layer_wraps.json", node + R"("layer": 4294967304}]})", {"field \"layer\"", "0..31", "4294967304"}},
+        {"format_wraps.json", R"({"format": 4294967297, "nodes": []})", {"field \"format\"", "expected 1", "4294967297"}},
+        {"format_string.json", R"({"format": ")" + std::string(5000, 'x') + R"(", "nodes": []})",
+         {"field \"format\"", "expected 1", "xxx...\""}},
+        {"int_wraps.json", node + R"("components": [{"type": "Camera", "clearFlags": 4294967297}]}]})",
+         {"field \"Camera.clearFlags\"", "an integer within", "4294967297"}},
+        {"build_index.json", R"({"format": 1, "buildIndex": 4294967296, "nodes": []})", {"field \"buildIndex\"", "4294967296", ""}},
+        {"deep_nodes.json", nestedNodes(12000), {"deep_nodes.json", "nest deeper than 256 levels", "line 1"}},
+        {"deep_tree.json", nestedNodes(101), {"deep_tree.json", "field \"children\"", "nodes nest deeper than 100 levels"}},
+        {"deep_array.json", node + R"("position": )" + std::string(300, '[') + std::string(300, ']') + "}]}",
+         {"deep_array.json", "nest deeper than 256 levels", ""}},
+        {"escaping_template.json", R"({"format": 1, "nodes": [{"template": "../scenes/world_map"}]})",
+         {"field \"template\"", "\"../scenes/world_map\" is not a template name", ""}},
+        {"absolute_template.json", R"({"format": 1, "nodes": [{"template": "/etc/passwd"}]})",
+         {"field \"template\"", "is not a template name", ""}},
+        {"long_key.json", node + "\"" + std::string(100000, 'k') + "\\nline\": 1}]}", {"node \"N\"", "unknown key", "kkk..."}},
+        {"long_type.json", node + R"("components": [{"type": ")" + std::string(100000, 'T') + R"("}]}]})",
+         {"unknown component type", "TTT...", ""}},
+    };
+    for (const HostileScene& c : cases) expectRefused(c.name, write(c.name, c.text), c.mustMention);
+    expectRefused("a folder", ::testing::TempDir(), {"is a folder, not a file"});
+}
+
+TEST_F(SceneFileTest, TemplatesCannotMultiplyBeyondTheNodeLimit) {
+    // Eight templates, each ten copies of the next: a hundred million nodes if nothing stopped it.
+    std::string content = ::testing::TempDir() + "bomb_content_" + std::to_string(::getpid());
+    std::filesystem::create_directories(content + "/templates");
+    for (int level = 1; level <= 8; ++level) {
+        std::string children;
+        for (int i = 0; i < 10 && level < 8; ++i)
+            children += std::string(i ? ", " : "") + R"({"template": "T)" + std::to_string(level + 1) + R"("})";
+        std::ofstream(content + "/templates/T" + std::to_string(level) + ".json")
+            << R"({"format": 1, "node": {"name": "T", "children": [)" << children << "]}}";
+    }
+    std::string scene = write("bomb.json", R"({"format": 1, "nodes": [{"template": "T1"}]})");
+    engine.reset();  // the engine of this content is the current one
+    EngineConfig config;
+    config.contentDir = content;
+    Engine bombed(config);
+    try {
+        bombed.loadSceneFileNow(scene);
+        ADD_FAILURE() << "a hundred million nodes were accepted";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("more than 100000 nodes"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(bombed.activeScene().rootCount(), 0);
+    std::filesystem::remove_all(content);
 }
 
 TEST_F(SceneFileTest, ReferencesToMissingNodesOrComponentsAreRefused) {

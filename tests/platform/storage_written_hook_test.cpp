@@ -1,6 +1,6 @@
-// The hook after each write in the data folder (the browser copies the folder to IndexedDB
-// there): called once per file written, after the file is complete, and never for a write
-// that failed.
+// The hook after each change in the data folder (the browser copies the folder to IndexedDB
+// there): called once per file written, after the file is complete, once per damaged file set
+// aside, and never for a write that failed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,8 +48,7 @@ TEST_F(StorageWrittenHookTest, EachWriteCallsItOnceTheFileIsComplete) {
     store.save();
     ASSERT_EQ(seenByHook.size(), 1u);
     EXPECT_NE(seenByHook[0].find("\"levelReached\": 4"), std::string::npos) << seenByHook[0];
-    prefs.setInt("sfxVol", 2);
-    prefs.save();
+    prefs.setInt("sfxVol", 2);  // preferences are written at once
     achievements.unlock("OldTown");
     achievements.unlock("OldTown");  // already unlocked: nothing to write
     EXPECT_EQ(seenByHook.size(), 3u);
@@ -63,7 +62,14 @@ TEST_F(StorageWrittenHookTest, AFailedWriteDoesNotCallIt) {
     store.save();
     EXPECT_TRUE(seenByHook.empty());
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].find("could not write"), std::string::npos);
+    EXPECT_NE(log.lines()[0].find("cannot save"), std::string::npos) << log.lines()[0];
+}
+
+TEST_F(StorageWrittenHookTest, ADamagedFileSetAsideCallsIt) {
+    { std::ofstream(hookDir + "/progress.json") << "{\"format\": 1, \"values\": "; }
+    FileCloudStore store(hookDir, log);
+    ASSERT_EQ(seenByHook.size(), 1u) << "the damaged file's new name must reach durable storage";
+    EXPECT_EQ(seenByHook[0], "") << "progress.json itself is gone until the next save";
 }
 
 }  // namespace

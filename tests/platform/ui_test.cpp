@@ -170,6 +170,9 @@ TEST(RichText, ParsesSizeAndColourTagsAndKeepsEverythingElse) {
         EXPECT_EQ(describe(parsed), c.expected) << c.source;
         EXPECT_GE(parsed.lines.size(), 1u);
     }
+    // A fading label fades its coloured words too; a tag with its own alpha keeps it.
+    parseRichText("a<color=#F1C51A>x<color=#00FF0080>y</color></color>", 14, {1, 1, 1, 0.25f}, true, parsed);
+    EXPECT_EQ(describe(parsed), "[a|14|ffffff40] [x|14|f1c51a40] [y|14|00ff0080]");
     parseRichText("<size=20>a\nb", 14, white, false, parsed);
     EXPECT_EQ(describe(parsed), "[<size=20>a|14|ffffffff] / [b|14|ffffffff]");
 }
@@ -397,7 +400,7 @@ TEST(InterfaceComponents, AreRegisteredWithTheirFields) {
         const char* type;
         size_t fieldCount;
     } expected[] = {{"RectTransform", 5}, {"Canvas", 1}, {"CanvasGroup", 3},
-                    {"Image", 7},         {"Label", 7},  {"Button", 2}};
+                    {"Image", 7},         {"Label", 9},  {"Button", 2}};
     for (const Expected& e : expected) {
         auto component = registry.make(e.type);
         ASSERT_NE(component, nullptr) << e.type;

@@ -76,7 +76,9 @@ TEST_F(HeroShootingTest, BurstSpreadShrinksWhileRoundsRemain) {
         }
         float allowed = 10 * (1 - std::fmin(1.0f, remaining * 0.25f));
         EXPECT_LE(widest, allowed + 1e-3f);
-        if (allowed > 0) EXPECT_GT(widest, allowed * 0.8f) << "the spread is used";
+        if (allowed > 0) {
+            EXPECT_GT(widest, allowed * 0.8f) << "the spread is used";
+        }
     }
     hero().automaticFireRounds = 0;
 }

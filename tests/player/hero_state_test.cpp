@@ -87,7 +87,9 @@ TEST_F(HeroTest, EnemyHitsCostHealthPointsOrClockSeconds) {
         RootScript::useHealthPoints = c.regularMode;
         RootScript::health = 3;
         RootScript::timer = 15;
-        root().timerActivated = false;  // keep the clock still while we look
+        // The clock mode's clock is on, but stands still until the hero's first jump.
+        root().timerActivated = !c.regularMode;
+        root().playerHasJumped = false;
         TapScript& own = *hero().tapScript.get();
         own.bulletHit = true;
         own.hitByExplosion = c.explosion;

@@ -47,6 +47,7 @@ protected:
         window.width = width;
         window.height = height;
         window.vsync = false;
+        window.allowOffscreen = true;  // the drawing is read back, never looked at
         if (!desktop->open(*engine, window, openError)) return false;
         return desktop->width() == width && desktop->height() == height;
     }

@@ -162,6 +162,31 @@ TEST_F(InterfaceDraw, LabelsUseTheFontAndItsMarkup) {
     EXPECT_GT(middle, 50);
 }
 
+TEST_F(InterfaceDraw, AShadowedLabelDrawsADarkCopyBehindItsText) {
+    HT_OPEN_OR_SKIP(200, 100);
+    SceneNode& root = canvas();
+    image(root, {0.5f, 0.5f}, {200, 100}, Rgba::white());
+    Label& label = rect(root, {0.5f, 0.5f}, {200, 100}).node().addComponent<Label>();
+    label.fontSize = 60;
+    label.text = "I";
+    label.alignment = TextAnchor::MiddleCenter;
+    auto darkPixels = [&] {
+        int n = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) n += at(static_cast<float>(x), static_cast<float>(y)).brightness() < 60 ? 1 : 0;
+        return n;
+    };
+    draw();
+    EXPECT_EQ(darkPixels(), 0) << "white text on white: nothing dark";
+    label.shadowColor = {0, 0, 0, 1};
+    label.shadowOffset = {4, -4};
+    draw();
+    EXPECT_GT(darkPixels(), 40) << "the shadow shows beside the text";
+    label.color.a = 0;
+    draw();
+    EXPECT_EQ(darkPixels(), 0) << "the shadow fades with the text";
+}
+
 TEST_F(InterfaceDraw, ScreenshotsArePngFilesTopRowFirst) {
     HT_OPEN_OR_SKIP(200, 100);
     SceneNode& root = canvas();

@@ -132,15 +132,41 @@ TEST(WindowedRun, SavesTheLastFrameAsPng) {
 TEST(WindowedRun, WithoutADisplaySaysSoOnceAndEndsWithOne) {
     namespace fs = std::filesystem;
     fs::path err = fs::temp_directory_path() / ("ht_windowed_nodisplay_" + std::to_string(::getpid()) + ".err");
-    // The dummy video driver has no OpenGL.
-    std::string command = std::string("SDL_VIDEODRIVER=dummy \"") + HT_HANGTIME_EXE + "\" --frames 3 2>" + err.string();
+    fs::path data = fs::temp_directory_path() / ("ht_windowed_nodisplay_" + std::to_string(::getpid()));
+    const char* environments[] = {
+        "SDL_VIDEODRIVER=dummy",  // the dummy video driver has no OpenGL
+        // No display to reach and no off-screen driver asked for: a window nobody sees is no game.
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+    };
+    for (const char* environment : environments) {
+        std::string command = std::string(environment) + " \"" + HT_HANGTIME_EXE + "\" --frames 3 --data-dir " +
+                              data.string() + " 2>" + err.string();
+        int rc = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(rc)) << environment;
+        EXPECT_EQ(WEXITSTATUS(rc), 1) << environment;
+        std::string errors = readAll(err.string());
+        EXPECT_EQ(errors.rfind("hangtime: no display available (", 0), 0u) << environment << ": " << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << environment << ": " << errors;
+    }
+    fs::remove(err);
+    fs::remove_all(data);
+}
+
+TEST(WindowedRun, APictureNeedsNoDisplay) {
+    // --frames with --screenshot draws off screen by itself.
+    namespace fs = std::filesystem;
+    fs::path png = fs::temp_directory_path() / ("ht_windowed_picture_" + std::to_string(::getpid()) + ".png");
+    fs::path data = fs::temp_directory_path() / ("ht_windowed_picture_" + std::to_string(::getpid()));
+    fs::remove(png);
+    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ALSOFT_DRIVERS=null \"") +
+                          HT_HANGTIME_EXE + "\" --scene " + rigPath() + " --frames 2 --size 64x64 --data-dir " +
+                          data.string() + " --screenshot " + png.string() + " 2>/dev/null";
     int rc = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(rc));
-    EXPECT_EQ(WEXITSTATUS(rc), 1);
-    std::string errors = readAll(err.string());
-    EXPECT_EQ(errors.rfind("hangtime: no display available (", 0), 0u) << errors;
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-    fs::remove(err);
+    EXPECT_EQ(WEXITSTATUS(rc), 0);
+    EXPECT_TRUE(fs::exists(png));
+    fs::remove(png);
+    fs::remove_all(data);
 }
 
 }  // namespace

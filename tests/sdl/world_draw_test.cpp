@@ -44,6 +44,29 @@ TEST_F(WorldDraw, BoxShowsWhereTheCameraProjectsIt) {
     }
 }
 
+TEST_F(WorldDraw, MeshesReachingIntoTheViewFromOutsideStillShow) {
+    HT_OPEN_OR_SKIP(320, 180);
+    plainLighting();
+    Camera& camera = addCamera({0, 0, -10});
+    // Centres outside the view, edges inside: at the right, above, and behind the camera.
+    struct Case {
+        Vec3 position, scale, seen;
+        Rgba color;
+    };
+    const Case cases[] = {
+        {{16, 0, 0}, {20, 1, 1}, {9, 0, 0}, {1, 0, 0, 1}},
+        {{0, 9, 0}, {1, 10, 1}, {0, 5, 0}, {0, 1, 0, 1}},
+        {{-3, 0, -20}, {1, 1, 40}, {-3, 0, -2}, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        MeshRenderer& long_ = addMesh("box", c.position, c.color, c.scale);
+        draw();
+        EXPECT_TRUE(near(at(camera.worldToScreenPoint(c.seen)), toPixel(c.color))) << "box at " << c.position.x << ", "
+                                                                                      << c.position.y << ", " << c.position.z;
+        engine->destroyImmediate(long_.node());
+    }
+}
+
 TEST_F(WorldDraw, CamerasDrawByDepthWithTheirClearFlagsAndViewports) {
     HT_OPEN_OR_SKIP(400, 200);
     plainLighting();

@@ -126,6 +126,61 @@ Painter exclamation(int count) {
     };
 }
 
+/// A part of a weapon's silhouette: a rounded box given in a 100 × 50 frame (x to the right,
+/// y down), turned by degrees about its centre.
+struct Part {
+    float cx, cy, hx, hy, radius, degrees;
+};
+
+/// A white silhouette made of parts, with a dark rim so it reads over bright skies.
+Painter silhouette(std::vector<Part> parts) {
+    return [parts](float x, float y, int w, int h) {
+        float unit = static_cast<float>(w) / 100;  // pixels per frame unit
+        float d = 1e9f;
+        for (const Part& p : parts) {
+            float a = p.degrees * 3.14159265f / 180;
+            float px = x / unit - p.cx, py = y / unit - p.cy;
+            float rx = std::cos(a) * px + std::sin(a) * py, ry = -std::sin(a) * px + std::cos(a) * py;
+            d = std::min(d, roundedBox(rx, ry, p.hx, p.hy, p.radius) * unit);
+        }
+        (void)h;
+        float body = cover(d + 2.5f);  // the silhouette, inset by the rim
+        float all = cover(d);
+        float shade = body > 0 ? 1.0f : 0.15f;
+        return Texel{shade, shade, shade, std::max(body, all * 0.8f)};
+    };
+}
+
+// Weapons face right, in the 100 × 50 frame.
+const std::vector<Part> kPistols = {
+    {30, 16, 20, 5, 2, 0}, {16, 27, 5, 9, 2, 12},      // back pistol: slide, grip
+    {62, 24, 22, 5.5f, 2, 0}, {46, 36, 5.5f, 10, 2, 12},  // front pistol
+};
+const std::vector<Part> kUzis = {
+    {48, 18, 30, 7, 2.5f, 0}, {84, 18, 8, 2.5f, 1, 0},  // body, barrel
+    {50, 35, 4.5f, 12, 1.5f, 0},                         // magazine in the grip
+    {22, 30, 5, 9, 2, 14},                               // rear grip
+};
+const std::vector<Part> kShotgun = {
+    {52, 18, 40, 3.5f, 1.5f, 0},  // barrel
+    {60, 26, 16, 3.5f, 1.5f, 0},  // pump under the barrel
+    {25, 22, 14, 6, 2, 0},        // receiver
+    {9, 27, 9, 6.5f, 2, 16},      // stock
+};
+const std::vector<Part> kRifle = {
+    {45, 19, 24, 6, 2, 0}, {82, 18, 14, 2.5f, 1, 0},  // body, barrel
+    {52, 33, 4.5f, 10, 2, 14},                         // curved magazine
+    {31, 31, 4, 8, 2, 12},                             // grip
+    {12, 22, 10, 6, 2, 8},                             // stock
+};
+const std::vector<Part> kBazooka = {
+    {50, 20, 46, 8, 3, 0},             // tube
+    {93, 20, 4, 10.5f, 2, 0},          // muzzle
+    {40, 34, 4, 8, 2, 10},             // grip
+    {58, 34, 3.5f, 7, 1.5f, 10},       // trigger grip
+    {45, 9, 8, 3, 1, 0},               // sight
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +209,11 @@ int main(int argc, char** argv) {
         {"ui/enemy_ring", 192, 192, ring(9, 0.0f)},
         {"ui/exclamation", 48, 128, exclamation(1)},
         {"ui/exclamation_double", 96, 128, exclamation(2)},
+        {"ui/weapon_pistols", 200, 100, silhouette(kPistols)},
+        {"ui/weapon_uzis", 200, 100, silhouette(kUzis)},
+        {"ui/weapon_shotgun", 200, 100, silhouette(kShotgun)},
+        {"ui/weapon_rifle", 200, 100, silhouette(kRifle)},
+        {"ui/weapon_bazooka", 200, 100, silhouette(kBazooka)},
     };
     for (const Picture& p : pictures)
         if (!write(out / (std::string(p.name) + ".png"), p.w, p.h, p.paint)) return 1;

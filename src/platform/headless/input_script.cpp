@@ -1,12 +1,50 @@
 #include "platform/headless/input_script.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace ht {
 
+namespace {
+
+// Touches this far off the screen are a broken file, not a finger: beyond it, distances
+// between touches stop fitting a float.
+constexpr long kMaxViewportCoordinate = 1000;
+
+/// A whole number of digits only, within min..max (beyond it is refused, never clamped).
+bool parseWhole(const std::string& text, long min, long max, long& out) {
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || value < min || value > max) return false;
+    out = static_cast<long>(value);
+    return true;
+}
+
+bool parseCoordinate(const std::string& text, float& out) {
+    char* end = nullptr;
+    errno = 0;
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value) || std::fabs(value) > static_cast<double>(kMaxViewportCoordinate))
+        return false;
+    out = static_cast<float>(value);
+    return true;
+}
+
+}  // namespace
+
 bool InputScript::load(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a folder, not an input file";
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         error = path + ": cannot open the input file";
@@ -14,6 +52,10 @@ bool InputScript::load(const std::string& path, std::string& error) {
     }
     std::stringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        error = path + ": cannot read the input file";
+        return false;
+    }
     return parse(text.str(), path, error);
 }
 
@@ -34,22 +76,32 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
             error = name + ":" + std::to_string(lineNr) + ": " + what;
             return false;
         };
+        // Words are quoted in messages cut short and without control characters.
+        auto shown = [](const std::string& word) {
+            std::string out = word.substr(0, 40);
+            for (char& c : out)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+            return "\"" + out + (word.size() > 40 ? "...\"" : "\"");
+        };
         Event e{};
-        char* end = nullptr;
-        e.frame = std::strtol(words[0].c_str(), &end, 10);
-        if (*end != '\0' || e.frame < 1) return bad("expected a frame number from 1, got \"" + words[0] + "\"");
+        if (!parseWhole(words[0], 1, LONG_MAX, e.frame))
+            return bad("expected a frame number from 1 to " + std::to_string(LONG_MAX) + ", got " + shown(words[0]));
         if (words.size() == 3 && words[1] == "key") {
-            if (words[2] != "back") return bad("unknown key \"" + words[2] + "\" (only back)");
+            if (words[2] != "back") return bad("unknown key " + shown(words[2]) + " (only back)");
             e.backKey = true;
         } else if (words.size() == 5) {
-            e.finger = static_cast<int>(std::strtol(words[1].c_str(), &end, 10));
-            if (*end != '\0' || e.finger < 0) return bad("expected a finger id (0 or more), got \"" + words[1] + "\"");
+            long finger = 0;
+            if (!parseWhole(words[1], 0, INT_MAX, finger))
+                return bad("expected a finger id from 0 to " + std::to_string(INT_MAX) + ", got " + shown(words[1]));
+            e.finger = static_cast<int>(finger);
             if (!parseTouchPhase(words[2], e.phase))
-                return bad("unknown phase \"" + words[2] + "\" (began, moved, stationary, ended, cancelled)");
+                return bad("unknown phase " + shown(words[2]) + " (began, moved, stationary, ended, cancelled)");
             float xy[2];
             for (int i = 0; i < 2; ++i) {
-                xy[i] = std::strtof(words[static_cast<size_t>(3 + i)].c_str(), &end);
-                if (*end != '\0' || xy[i] != xy[i]) return bad("expected a number, got \"" + words[static_cast<size_t>(3 + i)] + "\"");
+                const std::string& word = words[static_cast<size_t>(3 + i)];
+                if (!parseCoordinate(word, xy[i]))
+                    return bad("expected a number in viewport units from -" + std::to_string(kMaxViewportCoordinate) + " to " +
+                               std::to_string(kMaxViewportCoordinate) + ", got " + shown(word));
             }
             e.viewport = {xy[0], xy[1]};
         } else {

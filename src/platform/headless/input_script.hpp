@@ -1,7 +1,8 @@
 #pragma once
 // Recorded touches for headless runs. One sample per line:
 //   <frame> <finger> <phase> <x> <y>    phase: began, moved, stationary, ended, cancelled;
-//                                       x, y in viewport units (0..1 from the bottom-left)
+//                                       x, y in viewport units (0..1 from the bottom-left,
+//                                       -1000..1000 accepted); finger 0..2147483647
 //   <frame> key back                    the back key goes down in that frame
 //   # a comment (also after a line's fields)
 // Frames count from 1. A finger that is down keeps its last position in later frames, as a

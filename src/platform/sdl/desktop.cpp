@@ -74,6 +74,7 @@ void Desktop::draw(Engine& engine) {
     p.events.syncSize(engine, p.window);
     int w = width(), h = height();
     if (w <= 0 || h <= 0) return;
+    p.batch.beginFrame();
     p.world.draw(engine, w, h);
     p.ui.draw(w, h);
     p.text.endFrame();

@@ -1,6 +1,8 @@
 #include "platform/sdl/gpu_cache.hpp"
 
 #include <epoxy/gl.h>
+
+#include <algorithm>
 #include <stb_image.h>
 
 #include <cmath>
@@ -126,6 +128,27 @@ const GpuTexture& GpuCache::texture(const std::string& name) {
     return textures_[name] = white_;
 }
 
+void GpuCache::findShownCells(const std::uint8_t* rgba, GpuTexture& t) {
+    constexpr int n = GpuTexture::kCells;
+    if (t.width < n || t.height < n) return;  // too small to gain anything
+    bool seen[n][n] = {};
+    for (int y = 0; y < t.height; ++y)
+        for (int x = 0; x < t.width; ++x)
+            if (rgba[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4 + 3] > 0)
+                seen[y * n / t.height][x * n / t.width] = true;
+    // A cell next to a shown one shows too: filtering and smaller mipmap levels reach over.
+    for (int cy = 0; cy < n; ++cy) {
+        std::uint16_t row = 0;
+        for (int cx = 0; cx < n; ++cx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int x = cx + dx, y = cy + dy;
+                    if (x >= 0 && x < n && y >= 0 && y < n && seen[y][x]) row |= static_cast<std::uint16_t>(1u << cx);
+                }
+        t.shownCells[cy] = row;
+    }
+}
+
 GpuTexture GpuCache::upload(const std::uint8_t* rgba, int width, int height, bool mipmaps) {
     GpuTexture t;
     t.width = width;
@@ -135,6 +158,7 @@ GpuTexture GpuCache::upload(const std::uint8_t* rgba, int width, int height, boo
             t.translucent = true;
             break;
         }
+    if (t.translucent) findShownCells(rgba, t);
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -172,6 +196,17 @@ GpuMesh GpuCache::upload(const MeshData& data) {
     glVertexAttribPointer(kCoord, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
     glBindVertexArray(0);
     m.indexCount = static_cast<int>(data.indices.size());
+    // The box around the vertices, then the sphere through its corners.
+    Vec3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+    for (size_t i = 0; i + 2 < data.vertices.size(); i += MeshData::kFloatsPerVertex) {
+        Vec3 p{data.vertices[i], data.vertices[i + 1], data.vertices[i + 2]};
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    if (data.vertexCount() > 0) {
+        m.boundsCenter = (low + high) * 0.5f;
+        m.boundsRadius = (high - low).length() * 0.5f;
+    }
     return m;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "platform/math.hpp"
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +21,9 @@ struct MeshData;
 struct GpuMesh {
     unsigned int vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
     int indexCount = 0;
+    /// A sphere around every vertex, in the mesh's own units: what the view is tested with.
+    Vec3 boundsCenter;
+    float boundsRadius = 0;
 };
 
 struct GpuTexture {
@@ -27,6 +32,18 @@ struct GpuTexture {
     int width = 1, height = 1;
     /// Some texel is not fully opaque: drawn with the transparent things.
     bool translucent = false;
+    /// Which parts show: the picture cut into kCells × kCells cells, bit x of row y set when
+    /// cell (x, y) (from the bottom-left) or one next to it has a texel that is not fully
+    /// transparent. Drawing may leave out the rest: the software renderer then does not blend
+    /// nothing into the screen.
+    static constexpr int kCells = 16;
+    std::uint16_t shownCells[kCells] = {0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff,
+                                        0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff};
+    bool allCellsShown() const {
+        for (std::uint16_t row : shownCells)
+            if (row != 0xffff) return false;
+        return true;
+    }
 };
 
 class GpuCache {
@@ -47,6 +64,8 @@ public:
     /// Uploads RGBA pixels, rows from the bottom; repeat wraps for texture offsets.
     static GpuTexture upload(const std::uint8_t* rgba, int width, int height, bool mipmaps);
     static GpuMesh upload(const MeshData& mesh);
+    /// Marks the cells of a translucent picture that show (GpuTexture::shownCells).
+    static void findShownCells(const std::uint8_t* rgba, GpuTexture& t);
 
 private:
     bool readMesh(const std::string& name, MeshData& out, std::string& error) const;

@@ -108,7 +108,8 @@ void InterfaceRenderer::drawImage(const Image& image, const RectTransform& rect,
     Vec2 corners[4];
     rect.screenCorners(corners);
     Parallelogram shape = fromCorners(corners);
-    batch_->useTexture(cache_->texture(image.sprite).id);
+    const GpuTexture& picture = cache_->texture(image.sprite);
+    batch_->useTexture(picture.id);
     auto vertex = [&](float u, float v) { return TriangleBatch::vertex(Vec3(shape.at(u, v), 0), {u, v}, c); };
 
     if (image.fillMethod == Image::Radial360) {
@@ -138,7 +139,27 @@ void InterfaceRenderer::drawImage(const Image& image, const RectTransform& rect,
             u1 = (shown.xMax() - full.x) / full.width;
         }
     }
-    batch_->quad(vertex(u0, 0), vertex(u1, 0), vertex(u1, 1), vertex(u0, 1));
+    if (picture.allCellsShown()) {
+        batch_->quad(vertex(u0, 0), vertex(u1, 0), vertex(u1, 1), vertex(u0, 1));
+        return;
+    }
+    // Only the runs of cells that show, row by row: a screen-sized picture with an empty middle
+    // (the slow-motion corners) then costs the software renderer a fraction of the screen.
+    constexpr int n = GpuTexture::kCells;
+    for (int row = 0; row < n; ++row) {
+        float v0 = static_cast<float>(row) / n, v1 = static_cast<float>(row + 1) / n;
+        for (int x = 0; x < n;) {
+            if (!(picture.shownCells[row] >> x & 1)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < n && picture.shownCells[row] >> end & 1) ++end;
+            float a = std::max(u0, static_cast<float>(x) / n), b = std::min(u1, static_cast<float>(end) / n);
+            if (a < b) batch_->quad(vertex(a, v0), vertex(b, v0), vertex(b, v1), vertex(a, v1));
+            x = end;
+        }
+    }
 }
 
 // --- Labels ---------------------------------------------------------------------------------------------------
@@ -204,10 +225,18 @@ void InterfaceRenderer::drawLabel(const Label& label, const RectTransform& rect,
             Rgba c = run.color;
             c.a *= alpha;
             batch_->useTexture(t->id);
-            batch_->quad(TriangleBatch::vertex(Vec3(toScreen(x0, y0), 0), {0, 0}, c),
-                         TriangleBatch::vertex(Vec3(toScreen(x1, y0), 0), {1, 0}, c),
-                         TriangleBatch::vertex(Vec3(toScreen(x1, y1), 0), {1, 1}, c),
-                         TriangleBatch::vertex(Vec3(toScreen(x0, y1), 0), {0, 1}, c));
+            auto glyphs = [&](Vec2 offset, Rgba colour) {
+                batch_->quad(TriangleBatch::vertex(Vec3(toScreen(x0 + offset.x, y0 + offset.y), 0), {0, 0}, colour),
+                             TriangleBatch::vertex(Vec3(toScreen(x1 + offset.x, y0 + offset.y), 0), {1, 0}, colour),
+                             TriangleBatch::vertex(Vec3(toScreen(x1 + offset.x, y1 + offset.y), 0), {1, 1}, colour),
+                             TriangleBatch::vertex(Vec3(toScreen(x0 + offset.x, y1 + offset.y), 0), {0, 1}, colour));
+            };
+            if (label.shadowColor.a > 0) {
+                Rgba shadow = label.shadowColor;
+                shadow.a *= c.a;
+                glyphs(label.shadowOffset, shadow);
+            }
+            glyphs({0, 0}, c);
             x += static_cast<float>(t->width);
         }
         top -= height;

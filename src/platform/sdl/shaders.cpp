@@ -8,45 +8,27 @@ namespace ht::gl {
 
 namespace {
 
+// Lighting is worked out per vertex: the software renderer then spends per pixel only a
+// texture read, a multiply and the fog. The level's faces are flat and its lights distant,
+// so the picture is the same as with light per pixel.
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aCoord;
 uniform mat4 uModel, uView, uProjection;
 uniform mat3 uNormalMatrix;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vCoord;
-out float vDistance;
-void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vec4 eye = uView * world;
-    vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
-    vCoord = aCoord;
-    vDistance = length(eye.xyz);
-    gl_Position = uProjection * eye;
-}
-)";
-
-const char* const kLitFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vCoord;
-in float vDistance;
-uniform vec4 uColor;
-uniform sampler2D uTexture;
-uniform vec2 uTextureOffset;
 uniform vec3 uAmbientSky, uAmbientEquator, uAmbientGround;
 uniform int uLightCount;
 uniform vec4 uLightVectors[8];
 uniform vec4 uLightColors[8];
 uniform vec3 uFog;
-uniform vec3 uFogColor;
-out vec4 fragColor;
+out vec3 vLight;
+out vec2 vCoord;
+out float vFogVisible;
 void main() {
-    vec4 albedo = uColor * texture(uTexture, vCoord + uTextureOffset);
-    vec3 n = normalize(vNormal);
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 eye = uView * world;
+    vec3 n = normalize(uNormalMatrix * aNormal);
     // Hemisphere ambient: the equator's colour at the horizon, sky above, ground below.
     vec3 light = n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y) : mix(uAmbientEquator, uAmbientGround, -n.y);
     for (int i = 0; i < uLightCount; ++i) {
@@ -54,19 +36,32 @@ void main() {
         if (v.w == 0.0) {
             light += uLightColors[i].rgb * max(dot(n, -v.xyz), 0.0);
         } else {
-            vec3 toLight = v.xyz - vWorld;
+            vec3 toLight = v.xyz - world.xyz;
             float d = length(toLight);
             float t = clamp(d / max(uLightColors[i].a, 1e-4), 0.0, 1.0);
             float fade = (1.0 - t * t) * (1.0 - t * t);
             light += uLightColors[i].rgb * max(dot(n, toLight / max(d, 1e-4)), 0.0) * fade;
         }
     }
-    vec3 rgb = albedo.rgb * light;
-    if (uFog.z > 0.5) {
-        float visible = clamp((uFog.y - vDistance) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
-        rgb = mix(uFogColor, rgb, visible);
-    }
-    fragColor = vec4(rgb, albedo.a);
+    vLight = light;
+    vCoord = aCoord;
+    vFogVisible = uFog.z > 0.5 ? clamp((uFog.y - length(eye.xyz)) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0) : 1.0;
+    gl_Position = uProjection * eye;
+}
+)";
+
+const char* const kLitFragment = R"(
+in vec3 vLight;
+in vec2 vCoord;
+in float vFogVisible;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform vec2 uTextureOffset;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    vec4 albedo = uColor * texture(uTexture, vCoord + uTextureOffset);
+    fragColor = vec4(mix(uFogColor, albedo.rgb * vLight, vFogVisible), albedo.a);
 }
 )";
 

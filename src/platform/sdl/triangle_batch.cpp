@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/sdl/shaders.hpp"
@@ -10,10 +11,15 @@ namespace ht::gl {
 
 void TriangleBatch::open() {
     vertices_.reserve(8192);
-    glGenVertexArrays(1, &vertexArray_);
-    glBindVertexArray(vertexArray_);
-    glGenBuffers(1, &buffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    for (auto& pool : streams_) pool.reserve(kMaxStreams);
+}
+
+TriangleBatch::Stream TriangleBatch::makeStream() const {
+    Stream s;
+    glGenVertexArrays(1, &s.vertexArray);
+    glBindVertexArray(s.vertexArray);
+    glGenBuffers(1, &s.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, s.buffer);
     const GLsizei stride = sizeof(BatchVertex);
     glEnableVertexAttribArray(kPosition);
     glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BatchVertex, x)));
@@ -22,14 +28,28 @@ void TriangleBatch::open() {
     glEnableVertexAttribArray(kColor);
     glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BatchVertex, r)));
     glBindVertexArray(0);
+    return s;
 }
 
 void TriangleBatch::release() {
-    if (buffer_) glDeleteBuffers(1, &buffer_);
-    if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
-    buffer_ = vertexArray_ = texture_ = 0;
-    bufferCapacity_ = 0;
+    for (auto& pool : streams_) {
+        for (Stream& s : pool) {
+            glDeleteBuffers(1, &s.buffer);
+            glDeleteVertexArrays(1, &s.vertexArray);
+        }
+        pool.clear();
+    }
+    texture_ = 0;
+    nextStream_ = 0;
     vertices_.clear();
+}
+
+void TriangleBatch::beginFrame() {
+    // Each swap waits for the frame before it, so the frame before last is done with the other
+    // set of buffers.
+    parity_ ^= 1;
+    nextStream_ = 0;
+    overflowed_ = false;
 }
 
 void TriangleBatch::useTexture(unsigned int texture) {
@@ -51,12 +71,21 @@ void TriangleBatch::quad(const BatchVertex& a, const BatchVertex& b, const Batch
 
 void TriangleBatch::flush() {
     if (vertices_.empty()) return;
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    std::vector<Stream>& pool = streams_[parity_];
+    if (nextStream_ == kMaxStreams) {
+        nextStream_ = 0;
+        overflowed_ = true;
+    }
+    if (nextStream_ == pool.size()) pool.push_back(makeStream());  // a frame with more draws than any before
+    Stream& stream = pool[nextStream_++];
+    glBindVertexArray(stream.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, stream.buffer);
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(BatchVertex));
-    if (vertices_.size() > bufferCapacity_) bufferCapacity_ = vertices_.capacity();
-    // A fresh store each time: the driver need not wait for the draws still reading the old one.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferCapacity_ * sizeof(BatchVertex)), nullptr, GL_STREAM_DRAW);
+    if (vertices_.size() > stream.capacity || overflowed_) {
+        // A fresh store: the draw of this frame still reading the old one need not be waited for.
+        stream.capacity = std::max(stream.capacity, vertices_.capacity());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream.capacity * sizeof(BatchVertex)), nullptr, GL_STREAM_DRAW);
+    }
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);

@@ -18,6 +18,8 @@ public:
     void open();
     /// Deletes the buffers (while the context is current).
     void release();
+    /// A new frame starts: the buffers of the frame before last may be written again.
+    void beginFrame();
 
     /// Following triangles use this texture (flushing those before when it changes).
     void useTexture(unsigned int texture);
@@ -33,10 +35,22 @@ public:
     static BatchVertex vertex(Vec3 p, Vec2 uv, Rgba c) { return {p.x, p.y, p.z, uv.x, uv.y, c.r, c.g, c.b, c.a}; }
 
 private:
+    /// A vertex buffer with its vertex array: each draw of a frame takes the next one, so no
+    /// draw waits for the driver to finish reading a buffer, and no buffer is made anew.
+    struct Stream {
+        unsigned int vertexArray = 0, buffer = 0;
+        size_t capacity = 0;  // vertices
+    };
+    Stream makeStream() const;
+
+    /// Most draws of one frame with buffers of their own; beyond, buffers are renewed per draw.
+    static constexpr size_t kMaxStreams = 256;
     std::vector<BatchVertex> vertices_;
-    unsigned int vertexArray_ = 0, buffer_ = 0;
+    std::vector<Stream> streams_[2];  // for even and odd frames
+    int parity_ = 0;
+    size_t nextStream_ = 0;
+    bool overflowed_ = false;  // this frame has used every stream once already
     unsigned int texture_ = 0;
-    size_t bufferCapacity_ = 0;  // vertices
     int drawCalls_ = 0;
 };
 

@@ -28,6 +28,9 @@ int swapIntervalFor(int refreshHz) {
     return std::max(1, static_cast<int>(std::lround(refreshHz / 60.0)));
 }
 
+/// Longest wait for the previous frame at a swap (a lost device must not hang the game).
+constexpr GLuint64 kFenceTimeoutNs = 1'000'000'000;
+
 }  // namespace
 
 Window::~Window() { close(); }
@@ -39,6 +42,15 @@ bool Window::open(const WindowConfig& config, std::string& error) {
         return false;
     }
     videoStarted_ = true;
+    // SDL falls back to its off-screen driver when no display answers.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    bool offscreenAsked = config.allowOffscreen || (asked && std::string(asked) == "offscreen");
+    if (driver && std::string(driver) == "offscreen" && !offscreenAsked) {
+        error = "neither DISPLAY nor WAYLAND_DISPLAY reaches a display; SDL_VIDEODRIVER=offscreen draws off screen";
+        close();
+        return false;
+    }
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse reaches the game as the mouse
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -101,6 +113,8 @@ bool Window::open(const WindowConfig& config, std::string& error) {
 }
 
 void Window::close() {
+    if (frameFence_ && context_) glDeleteSync(static_cast<GLsync>(frameFence_));
+    frameFence_ = nullptr;
     if (context_) SDL_GL_DeleteContext(context_);
     context_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
@@ -130,7 +144,16 @@ void Window::toggleFullscreen() {
 }
 
 void Window::swap() {
-    if (window_) SDL_GL_SwapWindow(window_);
+    if (!window_) return;
+    SDL_GL_SwapWindow(window_);
+    // At most one frame in flight: some drivers (the offscreen one among them) never wait at
+    // a swap, and frames queued without end hold their memory and lag behind the game.
+    if (frameFence_) {
+        GLsync previous = static_cast<GLsync>(frameFence_);
+        glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeoutNs);
+        glDeleteSync(previous);
+    }
+    frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 }  // namespace ht::gl

@@ -13,6 +13,9 @@ struct WindowConfig {
     std::string title = "Hangtime";
     /// Wait for the display's refresh at each swap (when the driver can).
     bool vsync = true;
+    /// Draw off screen when SDL finds no display. Without it (and unless SDL_VIDEODRIVER
+    /// asks for "offscreen") no display is a failure: a window nobody sees helps nobody.
+    bool allowOffscreen = false;
 };
 
 class Window {
@@ -44,11 +47,14 @@ public:
     /// Between windowed and desktop fullscreen.
     void toggleFullscreen();
     bool fullscreen() const;
+    /// Shows the back buffer, then waits until the frame before it is drawn, so that at most
+    /// one frame is queued.
     void swap();
 
 private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    void* frameFence_ = nullptr;  // GLsync of the last frame swapped
     bool gles_ = false;
     bool vsync_ = false;
     bool videoStarted_ = false;

@@ -133,6 +133,7 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     }
 
     Mat4 view = camera.viewMatrix(), projection = camera.projectionMatrix();
+    setViewPlanes(projection * view);
     glUseProgram(shaders_->lit.id);
     const LitProgram& lit = shaders_->lit;
     glUniformMatrix4fv(lit.view, 1, GL_FALSE, view.m);
@@ -286,16 +287,39 @@ void WorldRenderer::uploadLights(int layer) {
     }
 }
 
+void WorldRenderer::setViewPlanes(const Mat4& m) {
+    // Each plane is the last row of the matrix plus or minus one of the others.
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side) {
+            float sign = side == 0 ? 1.0f : -1.0f;
+            float* plane = viewPlanes_[axis * 2 + side];
+            for (int col = 0; col < 4; ++col) plane[col] = m.at(3, col) + sign * m.at(axis, col);
+            float length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+            if (length > 0)
+                for (int col = 0; col < 4; ++col) plane[col] /= length;
+        }
+}
+
+bool WorldRenderer::inView(Vec3 center, float radius) const {
+    for (const auto& plane : viewPlanes_)
+        if (plane[0] * center.x + plane[1] * center.y + plane[2] * center.z + plane[3] < -radius) return false;
+    return true;
+}
+
 void WorldRenderer::drawMesh(const MeshRenderer& renderer) {
     const SceneNode& node = renderer.node();
     Vec3 scale = node.lossyScale();
     if (scale.x == 0 || scale.y == 0 || scale.z == 0) return;
     const GpuMesh* mesh = cache_->mesh(renderer.mesh);
     if (!mesh) return;
+    Vec3 position = node.position();
+    Quat rotation = node.rotation();
+    float largestScale = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    Vec3 center = position + rotation * Vec3::scale(scale, mesh->boundsCenter);
+    if (!inView(center, mesh->boundsRadius * largestScale)) return;  // wholly outside the view
     const LitProgram& lit = shaders_->lit;
     uploadLights(node.layer());
-    Quat rotation = node.rotation();
-    Mat4 model = Mat4::trs(node.position(), rotation, scale);
+    Mat4 model = Mat4::trs(position, rotation, scale);
     // Normals go through the inverse transpose: the rotation with the inverse scale.
     Vec3 nx = rotation * Vec3(1 / scale.x, 0, 0), ny = rotation * Vec3(0, 1 / scale.y, 0), nz = rotation * Vec3(0, 0, 1 / scale.z);
     const float normalMatrix[9] = {nx.x, nx.y, nx.z, ny.x, ny.y, ny.z, nz.x, nz.y, nz.z};

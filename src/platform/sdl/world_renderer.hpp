@@ -16,6 +16,7 @@ class MeshRenderer;
 class SpriteRenderer;
 class TextMesh;
 class ParticleSystem;
+struct Mat4;
 struct RenderSettings;
 }  // namespace ht
 
@@ -51,6 +52,10 @@ private:
     void useUnlit();
     void uploadLights(int layer);
     void drawMesh(const MeshRenderer& renderer);
+    /// The six planes of the camera's view (normals inward, as a, b, c, d of ax + by + cz + d).
+    void setViewPlanes(const Mat4& viewProjection);
+    /// Some part of the sphere (world units) may be in view.
+    bool inView(Vec3 center, float radius) const;
     void drawSprite(const SpriteRenderer& sprite);
     void drawText(const TextMesh& text);
     void drawParticles(const ParticleSystem& system, const Camera& camera);
@@ -68,6 +73,7 @@ private:
     std::vector<TextMesh*> texts_;
     std::vector<ParticleSystem*> particles_;
     std::vector<Transparent> transparent_;
+    float viewPlanes_[6][4] = {};
 
     unsigned int program_ = 0;
     int uploadedLayer_ = -1;

@@ -1,0 +1,224 @@
+#include "bench_support.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "core/game_components.hpp"
+#include "core/root_script.hpp"
+#include "frontend/credits_script.hpp"
+#include "platform/engine.hpp"
+#include "platform/render.hpp"
+#include "platform/scene_file.hpp"
+
+// --- Allocations, counted at malloc ------------------------------------------------------------
+// The executable's own malloc family comes first in symbol lookup, so every library's
+// allocations go through it; glibc's implementation does the work.
+
+namespace {
+std::atomic<long long> gAllocations{0};
+thread_local long long tThreadAllocations = 0;
+// With HT_BENCH_TRAP_ALLOCATIONS set, an allocation the benchmarking thread makes inside an
+// allocation window calls htAllocationInWindow, which stops the program (or, with the value
+// "break", only gives a debugger's breakpoint a place to stop), to show where it came from.
+thread_local bool tTrapping = false;
+bool gTrapStops = true;
+}  // namespace
+
+extern "C" __attribute__((noinline)) void htAllocationInWindow() {
+    if (gTrapStops) __builtin_trap();
+    asm volatile("");
+}
+
+namespace {
+inline void counted() {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++tThreadAllocations;
+    if (tTrapping) htAllocationInWindow();
+}
+}  // namespace
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* p);
+
+void* malloc(std::size_t size) {
+    counted();
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+    counted();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) {
+    counted();
+    return __libc_realloc(p, size);
+}
+void free(void* p) { __libc_free(p); }
+void* memalign(std::size_t alignment, std::size_t size) {
+    counted();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    counted();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
+    counted();
+    void* p = __libc_memalign(alignment, size);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+void* valloc(std::size_t size) {
+    counted();
+    return __libc_memalign(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), size);
+}
+void* pvalloc(std::size_t size) {
+    counted();
+    std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return __libc_memalign(page, (size + page - 1) / page * page);
+}
+}
+
+namespace ht::bench {
+
+long long allocationCount() { return gAllocations.load(std::memory_order_relaxed); }
+long long threadAllocationCount() { return tThreadAllocations; }
+
+void registerGameOnce() {
+    static bool done = false;
+    if (!done) {
+        registerGameComponents(ComponentRegistry::global());
+        done = true;
+    }
+}
+
+void resetGameState() {
+    registerGameOnce();
+    RootScript::ResetClassFields();
+    CreditsScript::showCredits = false;
+}
+
+// --- Frame times -----------------------------------------------------------------------------
+
+double FrameSamples::percentile(double p) const {
+    if (micros_.empty()) return 0;
+    std::vector<double> sorted = micros_;
+    std::sort(sorted.begin(), sorted.end());
+    auto rank = static_cast<std::size_t>(p / 100.0 * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[std::min(rank, sorted.size() - 1)];
+}
+
+void FrameSamples::report(benchmark::State& state, bool milliseconds) const {
+    double scale = milliseconds ? 0.001 : 1.0;
+    state.counters[milliseconds ? "p50_ms" : "p50_us"] = percentile(50) * scale;
+    state.counters[milliseconds ? "p99_ms" : "p99_us"] = percentile(99) * scale;
+}
+
+AllocationWindow::AllocationWindow() : all_(allocationCount()), thread_(threadAllocationCount()) {
+    const char* trap = std::getenv("HT_BENCH_TRAP_ALLOCATIONS");
+    tTrapping = trap != nullptr;
+    gTrapStops = trap == nullptr || std::string_view(trap) != "break";
+}
+
+void AllocationWindow::report(benchmark::State& state, const char* name, long long units) const {
+    tTrapping = false;
+    double n = units > 0 ? static_cast<double>(units) : 1.0;
+    state.counters[name] = static_cast<double>(threadAllocationCount() - thread_) / n;
+    state.counters[std::string(name) + "_all"] = static_cast<double>(allocationCount() - all_) / n;
+}
+
+// --- The scripted player ----------------------------------------------------------------------
+
+ScriptedPlayer::ScriptedPlayer(Engine& engine) : engine_(engine) {
+    // Practice targets of the level, in the order they stand; scenes without them get drags only.
+    for (const char* name : {"TargetNear", "TargetBig", "TargetSensor", "TargetBehindPillar", "TargetLeft", "TargetRight"})
+        if (SceneNode* n = engine.find(name)) targets_.push_back(n);
+}
+
+void ScriptedPlayer::touch(int phase, float x, float y) {
+    lastX_ = x, lastY_ = y;
+    engine_.input().addTouch({0, static_cast<TouchPhase>(phase), {x, y}});
+}
+
+void ScriptedPlayer::tapAt(const SceneNode* target, int phase) {
+    const SceneNode* cameraNode = engine_.find("Main Camera");
+    const Camera* camera = cameraNode ? cameraNode->getComponent<Camera>() : Camera::main();
+    if (!target || !camera) return;
+    Vec3 p = camera->worldToScreenPoint(target->position());
+    touch(phase, p.x, p.y);
+}
+
+void ScriptedPlayer::frame(long frameIndex) {
+    engine_.input().clearFrame();
+    long round = frameIndex / kRoundFrames;
+    int f = static_cast<int>(frameIndex % kRoundFrames);
+    float w = static_cast<float>(engine_.screen().width()), h = static_cast<float>(engine_.screen().height());
+    // The drag pulls away from the jump: down and left to jump up and to the right.
+    float side = round % 2 == 0 ? -1.0f : 1.0f;
+    if (f == 10) {
+        touch(static_cast<int>(TouchPhase::Began), 0.5f * w, 0.5f * h);
+    } else if (f > 10 && f < 60) {
+        // The pull swings between a short hop and a long jump, so the arc's dots come and go.
+        float t = static_cast<float>(f - 10) / 50.0f;
+        float reach = 0.06f + 0.14f * (0.5f - 0.5f * std::cos(t * 12.566f));
+        touch(static_cast<int>(TouchPhase::Moved), (0.5f + side * reach) * w, (0.5f - reach * 1.2f) * h);
+    } else if (f == 60) {
+        touch(static_cast<int>(TouchPhase::Ended), lastX_, lastY_);
+    } else if (f >= 150 && f < 150 + 20 * static_cast<int>(targets_.size()) && !targets_.empty()) {
+        // A quick tap on each target in turn: the hero shoots it.
+        int k = (f - 150) / 20, g = (f - 150) % 20;
+        if (g == 0) tapAt(targets_[static_cast<size_t>(k)], static_cast<int>(TouchPhase::Began));
+        else if (g == 2) tapAt(targets_[static_cast<size_t>(k)], static_cast<int>(TouchPhase::Ended));
+    }
+}
+
+void ScriptedPlayer::play() {
+    frame(next_++);
+    engine_.step(1.0f / 60);
+}
+
+void ScriptedPlayer::warmUp() {
+    while (next_ < 60 + kRoundFrames) play();
+}
+
+// --- Content -------------------------------------------------------------------------------------
+
+std::string testScene(const char* name) { return std::string(HT_TEST_DIR) + "/scenes/" + name; }
+
+namespace {
+void countTree(const SceneNode& n, long& count) {
+    count += 1 + n.componentCount();
+    for (int i = 0; i < n.childCount(); ++i) countTree(*n.child(i), count);
+}
+}  // namespace
+
+int heaviestLevel(Engine& engine) {
+    int heaviest = 1;
+    long most = -1;
+    std::vector<std::string> seen;
+    for (int i = 1; i < engine.sceneCountInBuild(); ++i) {
+        const std::string& path = engine.buildScenePath(i);
+        if (std::find(seen.begin(), seen.end(), path) != seen.end()) continue;
+        seen.push_back(path);
+        engine.loadSceneNow(i);
+        long count = 0;
+        for (int r = 0; r < engine.activeScene().rootCount(); ++r) countTree(*engine.activeScene().root(r), count);
+        if (count > most) most = count, heaviest = i;
+    }
+    return heaviest;
+}
+
+}  // namespace ht::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,110 @@
+#pragma once
+// What the benchmarks share: heap allocations counted at malloc (so C code, the standard
+// library and every other library count, not only operator new), per-frame times with their
+// median and 99th percentile, and a scripted player who aims, jumps and shoots.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace ht {
+class Engine;
+class SceneNode;
+}  // namespace ht
+
+namespace ht::bench {
+
+/// Heap allocations (malloc, calloc, realloc, the aligned ones) of every thread so far.
+long long allocationCount();
+/// Those made by the calling thread only.
+long long threadAllocationCount();
+
+/// Registers the game's component types once per process.
+void registerGameOnce();
+/// A fresh engine state for a benchmark: class-wide fields reset, credits off.
+void resetGameState();
+
+/// Times of single frames (or calls) in microseconds; keeps the first `capacity` samples so
+/// that recording never allocates.
+class FrameSamples {
+public:
+    explicit FrameSamples(std::size_t capacity = 1u << 18) { micros_.reserve(capacity); }
+    using Clock = std::chrono::steady_clock;
+    void add(Clock::time_point start) {
+        if (micros_.size() < micros_.capacity())
+            micros_.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::size_t size() const { return micros_.size(); }
+    /// The p-th percentile (0..100) in microseconds; 0 without samples.
+    double percentile(double p) const;
+    /// Sets the counters p50_us and p99_us (or p50_ms, p99_ms) on the benchmark.
+    void report(benchmark::State& state, bool milliseconds = false) const;
+
+private:
+    std::vector<double> micros_;
+};
+
+/// Allocations over a stretch of work, per unit of it (a frame, a shot, a load).
+class AllocationWindow {
+public:
+    /// Opens the window (HT_BENCH_TRAP_ALLOCATIONS=1: the first allocation in it traps).
+    AllocationWindow();
+    /// Closes the window and sets the counter `name` (this thread) and `name`_all (every thread) per unit.
+    void report(benchmark::State& state, const char* name, long long units) const;
+    /// This thread's allocations since the window opened.
+    double total() const { return static_cast<double>(threadAllocationCount() - thread_); }
+
+private:
+    long long all_, thread_;
+};
+
+/// Runs `one` once per benchmark iteration, timing each run and counting the allocations per
+/// run into the counter `allocationCounter`.
+template <class F>
+void timeEach(benchmark::State& state, const char* allocationCounter, F&& one, bool milliseconds = false) {
+    FrameSamples samples;
+    long long runs = 0;
+    AllocationWindow allocations;
+    for (auto _ : state) {
+        auto start = FrameSamples::Clock::now();
+        one();
+        samples.add(start);
+        ++runs;
+    }
+    allocations.report(state, allocationCounter, runs);
+    samples.report(state, milliseconds);
+}
+
+/// A player's hands in a level, one frame at a time: a touch-down, a held drag whose arc
+/// grows and shrinks (so that aim dots appear and vanish), the release and the flight; then
+/// taps on the targets, which the hero shoots; alternately to the right and to the left.
+/// Writes the frame's touches into the engine's input.
+class ScriptedPlayer {
+public:
+    /// Frames in one round of aiming, flying and shooting.
+    static constexpr int kRoundFrames = 240;
+    explicit ScriptedPlayer(Engine& engine);
+    void frame(long frameIndex);
+    /// The next frame: the player's touches, then the engine's step of 1/60 s.
+    void play();
+    /// Plays frames until the level has started and one round has been played.
+    void warmUp();
+
+private:
+    void touch(int phase, float x, float y);
+    void tapAt(const SceneNode* target, int phase);
+    Engine& engine_;
+    std::vector<SceneNode*> targets_;
+    float lastX_ = 0, lastY_ = 0;
+    long next_ = 0;
+};
+
+/// The benchmark content folder's test scenes.
+std::string testScene(const char* name);
+/// The build index of the level with the most nodes and components (the heaviest to load).
+int heaviestLevel(Engine& engine);
+
+}  // namespace ht::bench
