@@ -1,7 +1,8 @@
 #include "core/number_text.hpp"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace ht {
 
@@ -9,11 +10,15 @@ std::string ShortestNumberText(float nr) {
     if (std::isnan(nr)) return "0";
     if (std::isinf(nr)) return nr > 0 ? "inf" : "-inf";
     if (nr == 0) return "0";  // also for -0
-    // Fixed notation with the fewest digits that read back as the same float; the largest
-    // float has 39 digits.
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, nr, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
+    // Fixed notation with the fewest fraction digits that read back as the same float; at
+    // that count the correctly rounded digits are the closest, as the shortest form asks. The
+    // largest float has 39 digits, the smallest needs 45 after the point. Written with printf
+    // rather than std::to_chars, which not every standard library has for floats.
+    char buffer[128];
+    for (int digits = 0;; ++digits) {
+        int length = std::snprintf(buffer, sizeof buffer, "%.*f", digits, static_cast<double>(nr));
+        if (digits >= 50 || std::strtof(buffer, nullptr) == nr) return std::string(buffer, static_cast<std::size_t>(length));
+    }
 }
 
 float RoundHalfToEven(float value) {
