@@ -1,5 +1,7 @@
 #include "platform/sdl/window.hpp"
 
+#include "platform/sdl/browser.hpp"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -146,6 +148,8 @@ void Window::toggleFullscreen() {
 void Window::swap() {
     if (!window_) return;
     SDL_GL_SwapWindow(window_);
+    // The browser paces its animation frames itself, and WebGL cannot block on a fence.
+    if (inBrowser()) return;
     // At most one frame in flight: some drivers (the offscreen one among them) never wait at
     // a swap, and frames queued without end hold their memory and lag behind the game.
     if (frameFence_) {
