@@ -2,6 +2,7 @@
 // gzip-compressed for browsers that take it (as the README's download figures assume).
 //   node web/serve.mjs DIR [HOST] [PORT]    prints the address, serves until stopped
 import { createServer } from "node:http";
+import { networkInterfaces } from "node:os";
 import { readFile, stat } from "node:fs/promises";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -55,6 +56,14 @@ export function serve(root, host = "127.0.0.1", port = 0) {
 
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   const [root = "build-web", host = "127.0.0.1", port = "8080"] = process.argv.slice(2);
-  const { url } = await serve(root, host, Number(port));
+  const { server, url } = await serve(root, host, Number(port));
   console.log(`web: serving ${root} at ${url} (Ctrl+C stops)`);
+  // On all addresses, the ones a phone on the same network can open.
+  if (host === "0.0.0.0" || host === "::") {
+    const { port: bound } = server.address();
+    for (const list of Object.values(networkInterfaces()))
+      for (const a of list || [])
+        if (!a.internal && (a.family === "IPv4" || host === "::"))
+          console.log(`web:   from another device: http://${a.family === "IPv6" ? `[${a.address}]` : a.address}:${bound}/`);
+  }
 }

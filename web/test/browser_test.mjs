@@ -46,13 +46,16 @@ try {
   page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
   page.on("requestfailed", (r) => problems.push(`request failed: ${r.url()}`));
   // The music is held back until the level runs, as on a slow network.
-  let releaseMusic;
+  // The content package is held back until the loading bar has been seen.
+  let releaseMusic, releaseContent;
   const musicHeld = new Promise((r) => { releaseMusic = r; });
+  const contentHeld = new Promise((r) => { releaseContent = r; });
   let intercepting = true;
   await page.setRequestInterception(true);
   page.on("request", async (request) => {
     if (!intercepting) return;
     if (request.url().endsWith("/hangtime-music.data")) await musicHeld;
+    if (request.url().endsWith("/hangtime.data")) await contentHeld;
     request.continue();
   });
   const cdp = await page.createCDPSession();
@@ -87,7 +90,13 @@ try {
 
   // 1. The page loads and the world map comes up.
   const started = Date.now();
-  await page.goto(url, { waitUntil: "load" });
+  await page.goto(url, { waitUntil: "domcontentloaded" });
+  const loading = await waitFor("the loading bar shows while the content downloads", () =>
+    evaluate(`(() => { const l = document.getElementById("loading"), b = document.getElementById("bar");
+      return getComputedStyle(l).display !== "none" && b.getBoundingClientRect().width > 0; })()`), 30);
+  check(loading, "the loading bar shows while the content downloads");
+  await page.screenshot({ path: join(artifacts, "0-loading.png") });
+  releaseContent();
   const map = await waitFor("the world map comes up", async () => {
     const r = await report();
     return r && r.buildIndex === 0 && r.frames > 5 ? r : null;
@@ -99,7 +108,14 @@ try {
     "the canvas fills the window at the device's pixel ratio", JSON.stringify(canvas));
   check((await evaluate(`getComputedStyle(document.getElementById("canvas")).touchAction`)) === "none",
     "the canvas takes touches itself (touch-action: none)");
-  check(await evaluate(`document.getElementById("loading").style.display === "none"`), "the loading bar is gone");
+  check(await evaluate(`document.getElementById("loading").style.display === "none" &&
+    document.getElementById("fill").style.width === "100%"`), "the loading bar filled up and is gone");
+  // The fullscreen button keeps to the bottom right corner, clear of the game's interface.
+  const button = await evaluate(`(() => { const r = document.getElementById("fullscreen").getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; })()`);
+  check(button.right > button.left && button.left > WIDTH * 0.85 && button.top > HEIGHT * 0.8 &&
+    button.right <= WIDTH && button.bottom <= HEIGHT, "the fullscreen button is shown at the bottom right",
+    JSON.stringify(button));
   await page.screenshot({ path: join(artifacts, "1-world-map.png") });
   // A touch must reach the game as a touch only: no mouse events made up from it.
   await evaluate(`window.hangtimeMice = 0; ["mousedown", "mouseup"].forEach((n) =>
@@ -190,6 +206,15 @@ try {
   console.log(`frame pacing: requestAnimationFrame intervals over ${intervals.length} frames: ` +
     `median ${at(0.5).toFixed(2)} ms, p95 ${at(0.95).toFixed(2)} ms (${(1000 / at(0.5)).toFixed(1)} fps); ` +
     `the game's own frame (step, sound, drawing calls): median ${cost(0.5).toFixed(2)} ms, p95 ${cost(0.95).toFixed(2)} ms`);
+
+  // A tap on the fullscreen button makes the page fullscreen and hides the button.
+  const corner = await evaluate(`(() => { const r = document.getElementById("fullscreen").getBoundingClientRect();
+    return { x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2 }; })()`);
+  await tap(corner.x, corner.y);
+  const full = await waitFor("a tap on the button goes fullscreen", () => evaluate(`!!document.fullscreenElement &&
+    getComputedStyle(document.getElementById("fullscreen")).display === "none"`), 10);
+  check(full, "a tap on the button goes fullscreen and hides it");
+  await evaluate("document.exitFullscreen().then(() => true)");
 
   // 5. Progress is kept in IndexedDB: after a reload the first level is remembered.
   intercepting = false;
