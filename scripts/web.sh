@@ -43,7 +43,8 @@ CACHE=${HANGTIME_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/hangtime-web}
 PREFIX=$CACHE/prefix
 STAMP_WANTED=$( (cat web/libraries/*; echo "sources: libsdl2 box2d freetype libsdl2-ttf") | sha256sum | cut -c1-16)
 if [ "$(cat "$PREFIX/.stamp" 2>/dev/null)" != "$STAMP_WANTED" ]; then
-  echo "web: building the libraries into $CACHE (once)"
+  started=$SECONDS
+  echo "web: building the libraries into $CACHE (once)""
   APT=$CACHE/apt
   mkdir -p "$APT/lists/partial" "$APT/cache/archives/partial" "$CACHE/src"
   # The system's main Debian suite, as source: nothing in /etc/apt changes.
@@ -77,8 +78,10 @@ if [ "$(cat "$PREFIX/.stamp" 2>/dev/null)" != "$STAMP_WANTED" ]; then
   cp /usr/include/stb/stb_image.h /usr/include/stb/stb_image_write.h /usr/include/stb/stb_vorbis.h "$PREFIX/include/stb/"
   cp /usr/include/AL/al.h /usr/include/AL/alc.h /usr/include/AL/alext.h /usr/include/AL/efx.h "$PREFIX/include/AL/"
   echo "$STAMP_WANTED" > "$PREFIX/.stamp"
+  echo "web: the libraries took $((SECONDS - started)) s"
 fi
 
+started=$SECONDS
 # --- The content tools run natively (sounds, interface pictures) ---
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$JOBS" --target ht_audio_clips ht_sprites >/dev/null
@@ -87,6 +90,7 @@ cmake --build build -j"$JOBS" --target ht_audio_clips ht_sprites >/dev/null
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DHT_WEB_PREFIX="$PREFIX" \
   -DHT_WEB_GENERATED_DIR="$ROOT/build/generated" >/dev/null
 cmake --build build-web -j"$JOBS" --target hangtime
+echo "web: the game took $((SECONDS - started)) s (content tools, compile, link)"
 echo "web: build-web/index.html; download sizes (bytes, gzip -9):"
 first=0
 for f in index.html hangtime.js hangtime.wasm hangtime.data hangtime-music.js hangtime-music.data; do

@@ -19,5 +19,8 @@ if [ -n "$missing" ]; then
   fi
 fi
 [ -f build-web/index.html ] || { echo "build-web/index.html is missing: run bash scripts/web.sh first" >&2; exit 1; }
+started=$SECONDS
 (cd web/test && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null)
-exec node web/test/browser_test.mjs build-web
+node web/test/browser_test.mjs build-web
+echo "web: the browser test took $((SECONDS - started)) s (its npm packages included)"
+
