@@ -17,6 +17,8 @@ struct Options {
     std::string inputFile;
     std::string reportFile;
     std::string screenshotFile;
+    /// Windowed runs write the player's input here (the input file format, with time steps).
+    std::string recordFile;
     std::vector<std::string> watch;
     std::uint64_t seed = 1;
     bool videvOdiv = false;

@@ -1,6 +1,7 @@
 // Windowed runs: the desktop backend opens the window, draws, plays and reads input.
 // The frame loop: events -> step (the real frame time; exactly 1/60 s with --frames) ->
 // sound -> drawing -> present, at most 60 frames per second.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "app/run.hpp"
 #include "platform/engine.hpp"
+#include "platform/headless/input_recorder.hpp"
 #include "platform/headless/input_script.hpp"
 #include "platform/sdl/desktop.hpp"
 #if __has_include("platform/sdl/openal_audio.hpp")
@@ -91,6 +93,17 @@ int runWindowed(const Options& options) {
         return contentFailure(e.what());
     }
 
+    InputRecorder recorder;
+    if (!options.recordFile.empty()) {
+        std::string header = "recorded by hangtime --scene " + (options.scene.empty() ? std::string("0") : options.scene) +
+                             " --seed " + std::to_string(options.seed) + " --size " + std::to_string(options.width) + "x" +
+                             std::to_string(options.height) + (options.videvOdiv ? " --mode videvodiv" : "");
+        if (!recorder.open(options.recordFile, header, error)) {
+            std::fprintf(stderr, "hangtime: --record: %s\n", error.c_str());
+            return 1;
+        }
+    }
+
     const bool fixedFrames = options.frames >= 0;
     bool screenshotSaved = false, closed = false;
     long frame = 0;
@@ -105,7 +118,9 @@ int runWindowed(const Options& options) {
         if (!options.inputFile.empty())
             recorded.apply(frame, engine.screen().width(), engine.screen().height(), engine.input());
         float seconds = fixedFrames || frame == 1 ? kFrameSeconds : std::chrono::duration<float>(start - previous).count();
+        seconds = std::clamp(seconds, 1e-4f, 1.0f);  // the range a recording may hold
         previous = start;
+        recorder.record(frame, seconds, engine.screen().width(), engine.screen().height(), engine.input());
         engine.step(seconds);
 #ifdef HT_HAS_OPENAL
         audio.sync(engine);
@@ -130,6 +145,10 @@ int runWindowed(const Options& options) {
     if (closed && frame > 0 && !screenshotSaved && !options.screenshotFile.empty()) {
         desktop.draw(engine);  // the back buffer is undefined after a swap: draw the last state again
         if (!saveScreenshot(desktop, options.screenshotFile)) return 1;
+    }
+    if (!recorder.close(error)) {
+        std::fprintf(stderr, "hangtime: --record: %s\n", error.c_str());
+        return 1;
     }
     if (!options.reportFile.empty()) {
         std::ofstream out(options.reportFile, std::ios::binary);
