@@ -26,6 +26,9 @@ struct Options {
     /// The sync folder named on the command line (empty: forget the remembered one).
     std::optional<std::string> syncDir;
     int width = 1280, height = 720;
+    bool sizeGiven = false;  // --size was on the command line
+    /// Draw the whole level from far away into this PNG and exit.
+    std::string overviewFile;
 };
 
 /// Fills options from argv; false with an error message on a bad command line.
