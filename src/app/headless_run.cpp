@@ -1,5 +1,6 @@
-// Headless runs: no window, no sound, exactly 1/60 s per frame and seeded random numbers,
-// so the same scene, input and seed end in the same state, bit for bit.
+// Headless runs: no window, no sound, exactly 1/60 s per frame (or the time steps a recording
+// carries) and seeded random numbers, so the same scene, input and seed end in the same state,
+// bit for bit.
 #include <cstdio>
 #include <fstream>
 
@@ -37,10 +38,11 @@ int runHeadless(const Options& options) {
         std::fprintf(stderr, "hangtime: %s\n", e.what());
         return 2;
     }
+    // A recording from the window carries its own time steps; without them frames last 1/60 s.
     const float frameTime = 1.0f / 60.0f;
     for (long frame = 1; frame <= options.frames; ++frame) {
         input.apply(frame, engine.screen().width(), engine.screen().height(), engine.input());
-        engine.step(frameTime);
+        engine.step(input.frameSeconds(frame, frameTime));
         if (!engine.pendingContentError().empty()) {
             std::fprintf(stderr, "hangtime: %s\n", engine.pendingContentError().c_str());
             return 2;

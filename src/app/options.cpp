@@ -35,8 +35,14 @@ std::string helpText() {
            "  --frames F          stop after F frames (required with --headless)\n"
            "  --input FILE        play recorded touches: lines '<frame> <finger> <phase> <x> <y>'\n"
            "                      (phase began|moved|stationary|ended|cancelled, x and y in\n"
-           "                      viewport units 0..1 from the bottom-left), '<frame> key back';\n"
-           "                      '#' starts a comment\n"
+           "                      viewport units 0..1 from the bottom-left), '<frame> key back',\n"
+           "                      '<frame> mouse held|up <x> <y>', '<frame> step <seconds>' (the\n"
+           "                      time step from that frame on); '#' starts a comment\n"
+           "  --record FILE       write what the player does in the window, with each frame's\n"
+           "                      time step, as an input file that replays exactly headless\n"
+           "  --overview FILE     draw the whole scene from far away into a PNG, with the\n"
+           "                      hero's start and the enemies marked, and exit (2400 pixels\n"
+           "                      wide unless --size is given; needs no display)\n"
            "  --report FILE       write the state after the last frame as JSON\n"
            "  --watch PATH        add a node (by scene path) to the report; may be repeated\n"
            "  --seed S            seed of the random numbers (default 1)\n"
@@ -95,8 +101,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 error = "--input: " + o.inputFile + " is a folder, not an input file";
                 return false;
             }
-        } else if (arg == "--report" || arg == "--screenshot") {
-            std::string& file = arg == "--report" ? o.reportFile : o.screenshotFile;
+        } else if (arg == "--report" || arg == "--screenshot" || arg == "--record" || arg == "--overview") {
+            std::string& file = arg == "--report"   ? o.reportFile
+                                : arg == "--record" ? o.recordFile
+                                : arg == "--overview" ? o.overviewFile
+                                                      : o.screenshotFile;
             if (!value(file)) return false;
             if (isFolder(file)) {
                 error = arg + ": " + file + " is a folder, not a file to write";
@@ -131,6 +140,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+            o.sizeGiven = true;
         } else if (arg == "--data-dir") {
             if (!value(o.dataDir)) return false;
         } else if (arg == "--sync-dir") {
@@ -144,6 +154,14 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     if (o.headless && o.frames < 0 && !o.help) {
         error = "--headless needs --frames F";
+        return false;
+    }
+    if (o.headless && !o.overviewFile.empty()) {
+        error = "--overview draws a picture and cannot be headless";
+        return false;
+    }
+    if (o.headless && !o.recordFile.empty()) {
+        error = "--record records play in the window; a headless run replays a recording with --input";
         return false;
     }
     return true;

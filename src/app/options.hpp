@@ -17,6 +17,8 @@ struct Options {
     std::string inputFile;
     std::string reportFile;
     std::string screenshotFile;
+    /// Windowed runs write the player's input here (the input file format, with time steps).
+    std::string recordFile;
     std::vector<std::string> watch;
     std::uint64_t seed = 1;
     bool videvOdiv = false;
@@ -24,6 +26,9 @@ struct Options {
     /// The sync folder named on the command line (empty: forget the remembered one).
     std::optional<std::string> syncDir;
     int width = 1280, height = 720;
+    bool sizeGiven = false;  // --size was on the command line
+    /// Draw the whole level from far away into this PNG and exit.
+    std::string overviewFile;
 };
 
 /// Fills options from argv; false with an error message on a bad command line.

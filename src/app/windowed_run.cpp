@@ -3,6 +3,7 @@
 // sound -> drawing -> present, at most 60 frames per second. On the desktop the loop blocks;
 // in the browser the page calls one frame per animation frame, so the run's state lives on
 // the heap rather than on main's stack.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "app/run.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
+#include "platform/headless/input_recorder.hpp"
 #include "platform/headless/input_script.hpp"
 #include "platform/sdl/browser.hpp"
 #include "platform/sdl/desktop.hpp"
@@ -74,7 +76,9 @@ struct WindowedRun {
         if (!options.inputFile.empty())
             recorded.apply(frameCount, engine.screen().width(), engine.screen().height(), engine.input());
         float seconds = fixedFrames || frameCount == 1 ? kFrameSeconds : std::chrono::duration<float>(start - previous).count();
+        seconds = std::clamp(seconds, 1e-4f, 1.0f);  // the range a recording may hold
         previous = start;
+        recorder.record(frameCount, seconds, engine.screen().width(), engine.screen().height(), engine.input());
         engine.step(seconds);
 #ifdef HT_HAS_OPENAL
         audio.sync(engine);
@@ -111,6 +115,11 @@ struct WindowedRun {
             desktop.draw(engine);  // the back buffer is undefined after a swap: draw the last state again
             if (!saveScreenshot(desktop, options.screenshotFile)) exitCode = 1;
         }
+        std::string error;
+        if (!recorder.close(error) && exitCode == 0) {
+            std::fprintf(stderr, "hangtime: --record: %s\n", error.c_str());
+            exitCode = 1;
+        }
         if (exitCode == 0 && !options.reportFile.empty()) {
             std::ofstream out(options.reportFile, std::ios::binary);
             out << buildReport(engine, options, frameCount);
@@ -128,6 +137,7 @@ struct WindowedRun {
     Options options;
     Engine engine;
     InputScript recorded;
+    InputRecorder recorder;  // --record: the play in the window, to replay headless
     gl::Desktop desktop;
 #ifdef HT_HAS_OPENAL
     OpenAlAudio audio;
@@ -183,6 +193,16 @@ int runWindowed(const Options& options) {
         loadStartScene(engine, options);
     } catch (const ContentError& e) {
         return contentFailure(e.what());
+    }
+
+    if (!options.recordFile.empty()) {
+        std::string header = "recorded by hangtime --scene " + (options.scene.empty() ? std::string("0") : options.scene) +
+                             " --seed " + std::to_string(options.seed) + " --size " + std::to_string(options.width) + "x" +
+                             std::to_string(options.height) + (options.videvOdiv ? " --mode videvodiv" : "");
+        if (!run->recorder.open(options.recordFile, header, error)) {
+            std::fprintf(stderr, "hangtime: --record: %s\n", error.c_str());
+            return 1;
+        }
     }
 
     run->fixedFrames = options.frames >= 0;

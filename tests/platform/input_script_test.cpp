@@ -31,6 +31,39 @@ TEST(InputScript, PlaysTouchesAtTheirFramesInPixels) {
     EXPECT_EQ(input.touch(0).position.y, 100000);
 }
 
+TEST(InputScript, StepLinesSetTheTimeOfTheirFrameAndTheLaterOnes) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("5 step 0.02\n9 step 0.03125\n", "steps", error)) << error;
+    EXPECT_TRUE(script.hasTimeSteps());
+    const std::pair<long, float> cases[] = {{1, 0.5f}, {4, 0.5f}, {5, 0.02f}, {8, 0.02f}, {9, 0.03125f}, {1000, 0.03125f}};
+    for (auto [frame, seconds] : cases) EXPECT_EQ(script.frameSeconds(frame, 0.5f), seconds) << "frame " << frame;
+}
+
+TEST(InputScript, MouseLinesHoldTheButtonUntilTheNextOne) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("2 mouse held 0.25 0.5\n4 mouse up 0.5 0.5\n", "mouse", error)) << error;
+    Input input;
+    script.apply(1, 200, 100, input);
+    EXPECT_FALSE(input.mouseButtonHeld());
+    script.apply(2, 200, 100, input);
+    script.apply(3, 200, 100, input);
+    EXPECT_TRUE(input.mouseButtonHeld());
+    EXPECT_EQ(input.mousePosition().x, 50);
+    script.apply(4, 200, 100, input);
+    EXPECT_FALSE(input.mouseButtonHeld());
+    EXPECT_EQ(input.mousePosition().x, 100);
+    EXPECT_EQ(input.touchCount(), 0) << "the mouse is no touch";
+
+    InputScript touchesOnly;
+    ASSERT_TRUE(touchesOnly.parse("1 0 began 0.5 0.5\n", "touches", error));
+    Input live;
+    live.setMouse(true, {7, 7});
+    touchesOnly.apply(1, 200, 100, live);
+    EXPECT_TRUE(live.mouseButtonHeld()) << "a file without mouse lines leaves the live mouse alone";
+}
+
 TEST(InputScript, TheLargestValuesAreTakenAsWritten) {
     InputScript script;
     std::string error;
@@ -50,6 +83,13 @@ TEST(InputScript, BadLinesAreRefusedWithFileAndLine) {
     // Numbers that would wrap, clamp or turn into infinities are refused, never played.
     const BadLine cases[] = {
         {"10 0 began 0.5", "expected \"<frame> <finger> <phase> <x> <y>\""},
+        {"10 step 0", "expected a time step in seconds above 0 and at most 1, got \"0\""},
+        {"10 step -0.01", "time step"},
+        {"10 step 2", "time step"},
+        {"10 step nan", "time step"},
+        {"10 step", "expected \"<frame> <finger>"},
+        {"10 mouse down 0.5 0.5", "unknown mouse state \"down\" (held, up)"},
+        {"10 mouse held 0.5 1e39", "viewport units"},
         {"0 0 began 0.5 0.5", "expected a frame number from 1"},
         {"-3 0 began 0.5 0.5", "expected a frame number from 1"},
         {"99999999999999999999 0 began 0.5 0.5", "expected a frame number from 1"},

@@ -27,14 +27,19 @@ bool parseWhole(const std::string& text, long min, long max, long& out) {
     return true;
 }
 
-bool parseCoordinate(const std::string& text, float& out) {
+/// A finite number within -limit..limit, read straight to the float it names, so a recorded
+/// value comes back to the bit.
+bool parseBoundedFloat(const std::string& text, double limit, float& out) {
     char* end = nullptr;
     errno = 0;
     double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value) || std::fabs(value) > static_cast<double>(kMaxViewportCoordinate))
-        return false;
-    out = static_cast<float>(value);
+    if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value) || std::fabs(value) > limit) return false;
+    out = std::strtof(text.c_str(), nullptr);
     return true;
+}
+
+bool parseCoordinate(const std::string& text, float& out) {
+    return parseBoundedFloat(text, static_cast<double>(kMaxViewportCoordinate), out);
 }
 
 }  // namespace
@@ -61,8 +66,10 @@ bool InputScript::load(const std::string& path, std::string& error) {
 
 bool InputScript::parse(const std::string& text, const std::string& name, std::string& error) {
     events_.clear();
+    steps_.clear();
     next_ = 0;
     down_.clear();
+    usesMouse_ = mouseHeld_ = false;
     std::istringstream lines(text);
     std::string line;
     for (int lineNr = 1; std::getline(lines, line); ++lineNr) {
@@ -86,30 +93,51 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
         Event e{};
         if (!parseWhole(words[0], 1, LONG_MAX, e.frame))
             return bad("expected a frame number from 1 to " + std::to_string(LONG_MAX) + ", got " + shown(words[0]));
+        auto readPoint = [&](size_t first, Vec2& out) {
+            float xy[2];
+            for (size_t i = 0; i < 2; ++i) {
+                const std::string& word = words[first + i];
+                if (!parseCoordinate(word, xy[i])) {
+                    bad("expected a number in viewport units from -" + std::to_string(kMaxViewportCoordinate) + " to " +
+                        std::to_string(kMaxViewportCoordinate) + ", got " + shown(word));
+                    return false;
+                }
+            }
+            out = {xy[0], xy[1]};
+            return true;
+        };
         if (words.size() == 3 && words[1] == "key") {
             if (words[2] != "back") return bad("unknown key " + shown(words[2]) + " (only back)");
-            e.backKey = true;
+            e.kind = Kind::BackKey;
+        } else if (words.size() == 3 && words[1] == "step") {
+            Step step{e.frame, 0};
+            if (!parseBoundedFloat(words[2], 1, step.seconds) || !(step.seconds > 0))
+                return bad("expected a time step in seconds above 0 and at most 1, got " + shown(words[2]));
+            steps_.push_back(step);
+            continue;
+        } else if (words.size() == 5 && words[1] == "mouse") {
+            if (words[2] != "held" && words[2] != "up") return bad("unknown mouse state " + shown(words[2]) + " (held, up)");
+            e.kind = Kind::Mouse;
+            e.mouseHeld = words[2] == "held";
+            if (!readPoint(3, e.viewport)) return false;
+            usesMouse_ = true;
         } else if (words.size() == 5) {
+            e.kind = Kind::Touch;
             long finger = 0;
             if (!parseWhole(words[1], 0, INT_MAX, finger))
                 return bad("expected a finger id from 0 to " + std::to_string(INT_MAX) + ", got " + shown(words[1]));
             e.finger = static_cast<int>(finger);
             if (!parseTouchPhase(words[2], e.phase))
                 return bad("unknown phase " + shown(words[2]) + " (began, moved, stationary, ended, cancelled)");
-            float xy[2];
-            for (int i = 0; i < 2; ++i) {
-                const std::string& word = words[static_cast<size_t>(3 + i)];
-                if (!parseCoordinate(word, xy[i]))
-                    return bad("expected a number in viewport units from -" + std::to_string(kMaxViewportCoordinate) + " to " +
-                               std::to_string(kMaxViewportCoordinate) + ", got " + shown(word));
-            }
-            e.viewport = {xy[0], xy[1]};
+            if (!readPoint(3, e.viewport)) return false;
         } else {
-            return bad("expected \"<frame> <finger> <phase> <x> <y>\" or \"<frame> key back\"");
+            return bad("expected \"<frame> <finger> <phase> <x> <y>\", \"<frame> key back\", "
+                       "\"<frame> mouse <held|up> <x> <y>\" or \"<frame> step <seconds>\"");
         }
         events_.push_back(e);
     }
     std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    std::stable_sort(steps_.begin(), steps_.end(), [](const Step& a, const Step& b) { return a.frame < b.frame; });
     frameTouches_.reserve(16);
     return true;
 }
@@ -122,8 +150,13 @@ void InputScript::apply(long frame, int screenWidth, int screenHeight, Input& in
     for (; next_ < events_.size() && events_[next_].frame <= frame; ++next_) {
         const Event& e = events_[next_];
         if (e.frame < frame) continue;
-        if (e.backKey) {
+        if (e.kind == Kind::BackKey) {
             input.pressBackKey();
+            continue;
+        }
+        if (e.kind == Kind::Mouse) {
+            mouseHeld_ = e.mouseHeld;
+            mouseViewport_ = e.viewport;
             continue;
         }
         auto it = std::find_if(down_.begin(), down_.end(), [&](const DownFinger& d) { return d.finger == e.finger; });
@@ -139,6 +172,12 @@ void InputScript::apply(long frame, int screenWidth, int screenHeight, Input& in
         if (std::find(reported.begin(), reported.end(), d.finger) == reported.end())
             frameTouches_.push_back({d.finger, TouchPhase::Stationary, toPixels(d.viewport)});
     for (const TouchSample& t : frameTouches_) input.addTouch(t);
+    if (usesMouse_) input.setMouse(mouseHeld_, toPixels(mouseViewport_));
+}
+
+float InputScript::frameSeconds(long frame, float fallback) const {
+    auto after = std::upper_bound(steps_.begin(), steps_.end(), frame, [](long f, const Step& s) { return f < s.frame; });
+    return after == steps_.begin() ? fallback : std::prev(after)->seconds;
 }
 
 }  // namespace ht

@@ -1,6 +1,10 @@
 #include "platform/sdl/desktop.hpp"
 
 #include <epoxy/gl.h>
+#ifdef HT_LEAK_CHECKED
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include "platform/engine.hpp"
 #include "platform/sdl/event_pump.hpp"
@@ -26,6 +30,18 @@ struct Desktop::Parts {
     bool drawing = false;  // the GL objects exist
 };
 
+#ifdef HT_LEAK_CHECKED
+namespace {
+// The leak checker reports what the drivers keep when they are unloaded at exit, with no
+// name to suppress them by. Builds that check for leaks keep every library loaded so far
+// (the GL driver among them) until the end, where the checker can name them.
+int keepLoaded(dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+}  // namespace
+#endif
+
 Desktop::Desktop() : parts_(std::make_unique<Parts>()) {}
 
 Desktop::~Desktop() { close(); }
@@ -40,6 +56,9 @@ bool Desktop::open(Engine& engine, const WindowConfig& config, std::string& erro
         return false;
     }
     engine.log().info("Drawing: " + p.window.description());
+#ifdef HT_LEAK_CHECKED
+    dl_iterate_phdr(keepLoaded, nullptr);
+#endif
     p.cache.open(engine.contentDir(), engine.log());
     std::string textError;
     p.text.open(engine.contentDir(), engine.log(), textError);  // without a font the game runs, wordless
