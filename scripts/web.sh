@@ -44,7 +44,7 @@ PREFIX=$CACHE/prefix
 STAMP_WANTED=$( (cat web/libraries/*; echo "sources: libsdl2 box2d freetype libsdl2-ttf") | sha256sum | cut -c1-16)
 if [ "$(cat "$PREFIX/.stamp" 2>/dev/null)" != "$STAMP_WANTED" ]; then
   started=$SECONDS
-  echo "web: building the libraries into $CACHE (once)""
+  echo "web: building the libraries into $CACHE (once)"
   APT=$CACHE/apt
   mkdir -p "$APT/lists/partial" "$APT/cache/archives/partial" "$CACHE/src"
   # The system's main Debian suite, as source: nothing in /etc/apt changes.
