@@ -122,6 +122,8 @@ int runWindowed(const Options& options) {
         previous = start;
         recorder.record(frame, seconds, engine.screen().width(), engine.screen().height(), engine.input());
         engine.step(seconds);
+        // Pictures and recordings played back never start a browser; the log names the page.
+        if (!fixedFrames) desktop.openWebPages(engine);
 #ifdef HT_HAS_OPENAL
         audio.sync(engine);
 #endif

@@ -9,7 +9,10 @@
 #include "enemies/enemy_type1_script.hpp"
 #include "frontend/cloud_load_script.hpp"
 #include "frontend/credits_script.hpp"
+#include "frontend/localised_text_script.hpp"
 #include "frontend/music_handler_script.hpp"
+#include "frontend/settings_script.hpp"
+#include "frontend/trigger_click_on_escape_script.hpp"
 #include "frontend/world_scene_script.hpp"
 #include "hud/achievement_toast.hpp"
 #include "hud/hud_weapon_script.hpp"
@@ -45,8 +48,13 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<WorldSceneScript>();
     registry.add<CloudLoadScript>();
     registry.add<AchievementToast>();
+    registry.add<SettingsScript>();
+    registry.add<LocalisedTextScript>();
+    registry.add<TriggerClickOnEscapeScript>();
     PauseMenuScript::RegisterOperations();
     WorldSceneScript::RegisterOperations();
+    SettingsScript::RegisterOperations();
+    CreditsScript::RegisterOperations();
 }
 
 }  // namespace ht

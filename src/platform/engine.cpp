@@ -38,6 +38,8 @@ Engine::Engine(EngineConfig config)
     merged_.reserve(1024);
     toDestroy_.reserve(64);
     readBuildList();
+    localisation_.loadTables(contentDir_, log_);
+    localisation_.attachPreferences(preferences_.get());
 }
 
 Engine::~Engine() {
@@ -59,6 +61,7 @@ bool Engine::exists() { return gCurrent != nullptr; }
 void Engine::setStorage(std::unique_ptr<Preferences> prefs, std::unique_ptr<CloudStore> cloud,
                         std::unique_ptr<Achievements> achievements) {
     if (prefs) preferences_ = std::move(prefs);
+    localisation_.attachPreferences(preferences_.get());
     if (cloud) cloudStore_ = std::move(cloud);
     if (achievements) achievements_ = std::move(achievements);
 }

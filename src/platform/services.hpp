@@ -161,9 +161,16 @@ class Application {
 public:
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
-    /// Remembered for the backend to open; the headless backend only logs it.
+    /// Remembered for the backend to open in the system's browser; the headless backend
+    /// only keeps it (callers log it).
     void openUrl(std::string url) { openedUrls_.push_back(std::move(url)); }
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+    /// The pages asked for since the last call, handed to the backend once.
+    std::vector<std::string> takeOpenedUrls() {
+        std::vector<std::string> urls(openedUrls_.begin() + static_cast<std::ptrdiff_t>(handedOut_), openedUrls_.end());
+        handedOut_ = openedUrls_.size();
+        return urls;
+    }
     bool focused() const { return focused_; }
     bool suspended() const { return suspended_; }
     bool analyticsEnabled = false;
@@ -175,6 +182,7 @@ private:
     bool focused_ = true;
     bool suspended_ = false;
     std::vector<std::string> openedUrls_;
+    size_t handedOut_ = 0;
 };
 
 }  // namespace ht

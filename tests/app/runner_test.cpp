@@ -189,10 +189,10 @@ TEST(Runner, OptionsBeyondTheirRangeAreRefusedNotClamped) {
 
 namespace {
 
-TEST(Runner, TheWorldMapsStartButtonLoadsTheFirstLevel) {
-    std::string input = writeFile("start.txt", "10 0 began 0.5 0.3\n12 0 ended 0.5 0.3\n");
+TEST(Runner, ATapOnTheWorldMapsFirstIconStartsTheFirstLevel) {
+    std::string input = writeFile("start.txt", "10 0 began 0.5 0.5\n12 0 ended 0.5 0.5\n");
     std::string report = tempPath("start.json");
-    ASSERT_EQ(runHangtime("--headless --frames 40 --input " + input + " --report " + report).exitCode, 0);
+    ASSERT_EQ(runHangtime("--headless --frames 120 --input " + input + " --report " + report).exitCode, 0);
     nlohmann::json j = nlohmann::json::parse(readFile(report));
     EXPECT_EQ(j["buildIndex"], 1);
     EXPECT_EQ(j["root"]["haveVisitedWorldScene"], true);

@@ -181,6 +181,112 @@ const std::vector<Part> kBazooka = {
     {45, 9, 8, 3, 1, 0},               // sight
 };
 
+
+// --- World map and menus ---------------------------------------------------------------------------
+
+struct Point {
+    float x, y;
+};
+
+/// Signed distance (pixels, negative inside) to a closed polygon.
+float polygon(float x, float y, const std::vector<Point>& pts) {
+    float best = 1e9f;
+    bool inside = false;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+        Point a = pts[j], b = pts[i];
+        float ex = b.x - a.x, ey = b.y - a.y, wx = x - a.x, wy = y - a.y;
+        float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        best = std::min(best, std::hypot(wx - ex * t, wy - ey * t));
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside ? -best : best;
+}
+
+std::vector<Point> starPoints(float cx, float cy, float outer, float inner) {
+    std::vector<Point> pts;
+    for (int k = 0; k < 10; ++k) {
+        float a = -1.5707963f + static_cast<float>(k) * 3.14159265f / 5;
+        float r = k % 2 == 0 ? outer : inner;
+        pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return pts;
+}
+
+/// A five-pointed star; gold when filled (the map tints earned stars white, missing ones black),
+/// white when it is the holder drawn behind.
+Painter star(bool gold) {
+    return [gold](float x, float y, int w, int h) {
+        float cx = static_cast<float>(w) / 2, cy = static_cast<float>(h) * 0.53f, r = cx - 2;
+        float d = polygon(x, y, starPoints(cx, cy, r, r * 0.45f));
+        float shade = gold ? 1 - 0.25f * (y / static_cast<float>(h)) : 1;
+        return gold ? Texel{shade, 0.8f * shade, 0.2f * shade, cover(d)} : Texel{1, 1, 1, cover(d)};
+    };
+}
+
+/// A soft glow: white in the middle, fading to nothing at the edges.
+Texel glow(float x, float y, int w, int h) {
+    float u = (x / static_cast<float>(w)) * 2 - 1, v = (y / static_cast<float>(h)) * 2 - 1;
+    float a = 1 - smoothstep(0, 1, std::hypot(u, v));
+    return {1, 1, 1, a * a};
+}
+
+/// A speech bubble with a tail at the lower left.
+Texel bubble(float x, float y, int w, int h) {
+    float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    float body = roundedBox(x - fw / 2, y - fh * 0.42f, fw / 2 - 2, fh * 0.36f, fh * 0.18f);
+    float tail = polygon(x, y, {{fw * 0.22f, fh * 0.7f}, {fw * 0.46f, fh * 0.7f}, {fw * 0.16f, fh * 0.97f}});
+    return {1, 1, 1, cover(std::min(body, tail))};
+}
+
+/// A cog wheel with a hole.
+Texel gear(float x, float y, int w, int h) {
+    float cx = static_cast<float>(w) / 2, cy = static_cast<float>(h) / 2, r = cx - 2;
+    float dx = x - cx, dy = y - cy, d = std::hypot(dx, dy), a = std::atan2(dy, dx);
+    float teeth = std::cos(a * 8) > 0.2f ? r : r * 0.78f;
+    float wheel = d - teeth;
+    float hole = r * 0.32f - d;
+    return {1, 1, 1, cover(std::max(wheel, hole))};
+}
+
+/// A tick mark.
+Texel check(float x, float y, int w, int h) {
+    float s = static_cast<float>(w) / 100;
+    auto segment = [&](float ax, float ay, float bx, float by) {
+        float ex = bx - ax, ey = by - ay, wx = x / s - ax, wy = y / s - ay;
+        float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        return (std::hypot(wx - ex * t, wy - ey * t) - 9) * s;
+    };
+    (void)h;
+    return {1, 1, 1, cover(std::min(segment(18, 52, 40, 76), segment(40, 76, 84, 24)))};
+}
+
+/// A loudspeaker facing right.
+Texel speaker(float x, float y, int w, int h) {
+    float s = static_cast<float>(w) / 100;
+    float d = polygon(x / s, y / s, {{10, 36}, {30, 36}, {56, 14}, {56, 86}, {30, 64}, {10, 64}}) * s;
+    (void)h;
+    return {1, 1, 1, cover(d)};
+}
+
+/// A pair of quavers.
+Texel note(float x, float y, int w, int h) {
+    float s = static_cast<float>(w) / 100;
+    float px = x / s, py = y / s;
+    float head1 = std::hypot((px - 28) / 1.3f, py - 76) - 12;
+    float head2 = std::hypot((px - 72) / 1.3f, py - 66) - 12;
+    float stem1 = roundedBox(px - 41, py - 46, 4, 30, 1);
+    float stem2 = roundedBox(px - 85, py - 36, 4, 30, 1);
+    float beam = polygon(px, py, {{37, 16}, {89, 6}, {89, 20}, {37, 30}});
+    (void)h;
+    return {1, 1, 1, cover(std::min({head1, head2, stem1, stem2, beam}) * s)};
+}
+
+/// The marker under the selected level: a triangle pointing up.
+Texel marker(float x, float y, int w, int h) {
+    float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    return {1, 1, 1, cover(polygon(x, y, {{fw / 2, 4}, {fw - 4, fh - 4}, {4, fh - 4}}))};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,6 +320,15 @@ int main(int argc, char** argv) {
         {"ui/weapon_shotgun", 200, 100, silhouette(kShotgun)},
         {"ui/weapon_rifle", 200, 100, silhouette(kRifle)},
         {"ui/weapon_bazooka", 200, 100, silhouette(kBazooka)},
+        {"ui/star", 128, 128, star(true)},
+        {"ui/star_holder", 128, 128, star(false)},
+        {"ui/glow", 256, 256, glow},
+        {"ui/bubble", 128, 112, bubble},
+        {"ui/gear", 128, 128, gear},
+        {"ui/check", 100, 100, check},
+        {"ui/speaker", 100, 100, speaker},
+        {"ui/note", 100, 100, note},
+        {"ui/marker", 128, 96, marker},
     };
     for (const Picture& p : pictures)
         if (!write(out / (std::string(p.name) + ".png"), p.w, p.h, p.paint)) return 1;
