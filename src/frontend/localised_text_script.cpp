@@ -6,7 +6,8 @@
 namespace ht {
 
 const FieldTable& LocalisedTextScript::fields() {
-    static const FieldTable table = {HT_FIELD(LocalisedTextScript, term), HT_FIELD(LocalisedTextScript, maxLineLength)};
+    static const FieldTable table = {HT_FIELD(LocalisedTextScript, term), HT_FIELD(LocalisedTextScript, maxLineLength),
+                                       HT_FIELD(LocalisedTextScript, mirrorAlignment)};
     return table;
 }
 
@@ -27,7 +28,7 @@ void LocalisedTextScript::Refresh() {
     if (!label) return;
     label->text = loc.termForDisplay(term, maxLineLength);
     int column = TextAnchor::column(alignment_), row = TextAnchor::row(alignment_);
-    if (loc.isRightToLeft()) column = 2 - column;
+    if (loc.isRightToLeft() && mirrorAlignment) column = 2 - column;
     label->alignment = row * 3 + column;
 }
 

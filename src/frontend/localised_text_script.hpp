@@ -18,6 +18,8 @@ public:
     std::string term;
     /// Right-to-left text is broken into lines of at most this many characters (0: never).
     int maxLineLength = 0;
+    /// Right-to-left languages swap left and right alignment (off for text that keeps its side).
+    bool mirrorAlignment = true;
 
     /// Shows the term now (also when the language has not changed).
     void Refresh();

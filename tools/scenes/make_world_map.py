@@ -161,7 +161,7 @@ line_bottom = node("LineBottom", [stretch()], [
         ]),
     ]),
     node("TopScore", [rect((1, 0), (1, 0), (-36, 16), (420, 88), (1, 0))], [
-        node("Header", [rect((0, 0.5), (1, 1)), label("", 22, (1, 1, 1, 0.8), MIDDLE_RIGHT), term("mTopScore")]),
+        node("Header", [rect((0, 0.5), (1, 1)), label("", 22, (1, 1, 1, 0.8), MIDDLE_RIGHT), dict(term("mTopScore"), mirrorAlignment=False)]),
         node("Score", [rect((0, 0), (1, 0.6)), label("0", 44, ACCENT, MIDDLE_RIGHT)]),
     ]),
 ])
@@ -204,7 +204,7 @@ def volume_row(name, key, icon, op, y):
             for k in (1, 2, 3)]
     return node(name, [rect((1, 0.5), (1, 0.5), (-40, y), (330, 84), (1, 0.5)), image((1, 1, 1, 0.08), "ui/button"), button(op)], [
         node("Icon", [rect((0, 0.5), (0, 0.5), (18, 0), (48, 48), (0, 0.5)), image((1, 1, 1, 1), icon, raycast=False)], bars),
-        node("Label", [rect((0, 0), (1, 1), (64, 0), (-128, 0)), label("", 30, (1, 1, 1, 1), MIDDLE_LEFT), term(key)]),
+        node("Label", [rect((0, 0), (1, 1), (70, 0), (-156, 0)), label("", 30, (1, 1, 1, 1), MIDDLE_LEFT), term(key)]),
     ])
 
 
