@@ -460,8 +460,13 @@ void Engine::replaceActiveScene(std::unique_ptr<Scene> scene) {
     time_.levelLoaded();
     sceneFiles_->applySceneSettings(*activeScene_);
     activeScene_->setLive();
-    for (int i = 0; i < activeScene_->rootCount(); ++i)
-        if (activeScene_->root(i)->activeInHierarchy()) awaken(*activeScene_->root(i));
+    // The roots as loaded: a component's onCreate may move its root to the kept nodes (the
+    // music), which must not make the root after it miss its creation.
+    std::vector<SceneNode*> roots;
+    roots.reserve(static_cast<size_t>(activeScene_->rootCount()));
+    for (int i = 0; i < activeScene_->rootCount(); ++i) roots.push_back(activeScene_->root(i));
+    for (SceneNode* root : roots)
+        if (root->activeInHierarchy()) awaken(*root);
 }
 
 void Engine::loadSceneNow(int buildIndex) {

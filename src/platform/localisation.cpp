@@ -17,10 +17,11 @@ constexpr const char* kLanguagePreference = "language";
 /// Term tables are small; a bigger file is not one of ours.
 constexpr std::streamoff kMaxTableBytes = 1 << 20;
 
+}  // namespace
+
 // --- UTF-8 ----------------------------------------------------------------------------------------
 
-/// Code points of UTF-8 text; a malformed byte stands for itself (U+FFFD would lose it).
-std::u32string decode(std::string_view text) {
+std::u32string decodeUtf8(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
@@ -47,6 +48,8 @@ std::u32string decode(std::string_view text) {
     }
     return out;
 }
+
+namespace {
 
 void encode(char32_t cp, std::string& out) {
     if (cp < 0x80) {
@@ -284,7 +287,7 @@ std::string Localisation::termForDisplay(std::string_view key, int maxLineLength
 }
 
 std::string Localisation::prepareRightToLeft(std::string_view text, int maxLineLength) {
-    std::u32string all = decode(text);
+    std::u32string all = decodeUtf8(text);
     std::u32string out;
     size_t start = 0;
     while (start <= all.size()) {

@@ -21,6 +21,9 @@ struct Language {
     std::map<std::string, std::string, std::less<>> terms;
 };
 
+/// The code points of UTF-8 text; a malformed byte stands for itself.
+std::u32string decodeUtf8(std::string_view text);
+
 class Localisation {
 public:
     /// The current language's code ("en" until set).
