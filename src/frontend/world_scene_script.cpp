@@ -478,7 +478,8 @@ void WorldSceneScript::UpdateCamera() {
         inputPos = input.mouseButtonHeld() ? input.mousePosition() : input.touch(0).position;
         if (!dragDoOnce) {
             initialInputPos = inputPos;
-            startedTouchInDragZone = 0.2f * h < inputPos.y && inputPos.y < 0.8f * h;
+            // Presses in the top and bottom bars, and on any button or panel, never move the map.
+            startedTouchInDragZone = 0.2f * h < inputPos.y && inputPos.y < 0.8f * h && !interfaceNodeAt(inputPos);
             dragDoOnce = true;
         }
     } else {

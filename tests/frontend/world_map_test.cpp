@@ -60,6 +60,13 @@ protected:
         engine->input().clearFrame();
         run(settle);
     }
+    /// Taps the middle of an interface node, as a finger would.
+    void tapNode(const std::string& path, int settle = 1) {
+        SceneNode* n = engine->find(path);
+        ASSERT_TRUE(n) << path;
+        Vec2 p = n->getComponent<RectTransform>()->screenPosition();
+        tap({p.x / static_cast<float>(engine->screen().width()), p.y / static_cast<float>(engine->screen().height())}, settle);
+    }
     SettingsScript& settings() { return *engine->find("HUD/Canvas/Settings")->getComponent<SettingsScript>(); }
 };
 
@@ -213,6 +220,18 @@ TEST_F(WorldMapTest, TheHiddenUnlockNeedsTenCalls) {
     EXPECT_EQ(map().nrOfUnlockAllLevelsCheatTaps, 999);
 }
 
+TEST_F(WorldMapTest, TheHiddenUnlockSitsOnTheTitle) {
+    openMap();
+    Vec2 title = engine->find("HUD/Canvas/LineTop/Title")->getComponent<RectTransform>()->screenPosition();
+    Vec2 at{title.x / static_cast<float>(engine->screen().width()), title.y / static_cast<float>(engine->screen().height())};
+    for (int i = 0; i < 9; ++i) tap(at);
+    EXPECT_EQ(map().nrOfUnlockAllLevelsCheatTaps, 9);
+    EXPECT_EQ(iconText(5), "");
+    tap(at);
+    EXPECT_EQ(iconText(5), "5");
+    EXPECT_FLOAT_EQ(cameraX(), 0) << "taps on the bar never move the map";
+}
+
 TEST_F(WorldMapTest, ReturningFromALevelPutsTheCameraOnItsIcon) {
     set("levelReached", 20);
     RootScript::lastPlayedLevel = 8;  // level 7
@@ -242,6 +261,48 @@ TEST_F(WorldMapTest, TheMoreButtonAsksForItsWebPageAndRunsNothing) {
     ASSERT_EQ(engine->application().openedUrls().size(), 1u);
     EXPECT_EQ(engine->application().openedUrls()[0].rfind("https://", 0), 0u);
     EXPECT_EQ(engine->log().lines().back(), "Opening the web page " + engine->application().openedUrls()[0]);
+}
+
+TEST_F(WorldMapTest, TheMenusWorkByTouch) {
+    set("levelReached", 5);
+    openMap();
+    tapNode("HUD/Canvas/LineBottom/SafeArea/GameMode");
+    EXPECT_TRUE(engine->find("HUD/Canvas/SafeArea/GameModeMenu")->activeSelf());
+    EXPECT_TRUE(engine->find("HUD/Canvas/SafeArea/GameModeMenu/Menu/Regular/Checkbox/Check")->activeSelf());
+    EXPECT_FALSE(engine->find("HUD/Canvas/SafeArea/GameModeMenu/Menu/VidevOdiv/Checkbox/Check")->activeSelf());
+    tap({0.8f, 0.35f}, 10);  // beside the menu's panel, on the darkened map
+    EXPECT_FLOAT_EQ(cameraX(), 20) << "the menu holds the map";
+    EXPECT_FALSE(engine->find("HUD/Canvas/SafeArea/GameModeMenu")->activeSelf()) << "a tap beside it closes the menu";
+    tapNode("HUD/Canvas/LineBottom/SafeArea/GameMode");
+    tapNode("HUD/Canvas/SafeArea/GameModeMenu/Menu/VidevOdiv");
+    EXPECT_FALSE(RootScript::useHealthPoints);
+    EXPECT_FALSE(engine->find("HUD/Canvas/SafeArea/GameModeMenu")->activeSelf());
+    EXPECT_FALSE(WorldSceneScript::disableLevelSelect);
+
+    tapNode("HUD/Canvas/LineTop/SettingsButton", 30);
+    ASSERT_TRUE(settings().doShow);
+    tapNode("HUD/Canvas/Settings/Background/Sound");
+    EXPECT_EQ(RootScript::sfxVol, 0);
+    tapNode("HUD/Canvas/Settings/Background/Music");
+    EXPECT_EQ(RootScript::musicVol, 0);
+    tapNode("HUD/Canvas/Settings/Background/Blood");
+    EXPECT_EQ(RootScript::bloodEnabled, 0);
+    tapNode("HUD/Canvas/Settings/Background/InvertControls");
+    EXPECT_FALSE(RootScript::invertDrag);
+    tapNode("HUD/Canvas/Settings/Background/Language");
+    EXPECT_EQ(engine->localisation().currentLanguage(), "German");
+    tapNode("HUD/Canvas/Settings/Background/Close", 30);
+    EXPECT_FALSE(settings().doShow);
+    EXPECT_FALSE(engine->find("HUD/Canvas/Settings")->activeSelf());
+
+    tapNode("HUD/Canvas/LineTop/MoreButton");
+    EXPECT_EQ(engine->application().openedUrls().size(), 1u);
+    tapNode("HUD/Canvas/LineTop/CreditsButton", 20);
+    EXPECT_TRUE(CreditsScript::showCredits);
+    tapNode("HUD/Canvas/Credits/CreditsPanel/Close", 20);
+    EXPECT_FALSE(CreditsScript::showCredits);
+    tapNode("HUD/Canvas/LineBottom/SafeArea/ReturnToStart", 90);
+    EXPECT_FLOAT_EQ(cameraX(), 0) << "back to the first level";
 }
 
 // --- Settings ------------------------------------------------------------------------------------

@@ -140,7 +140,7 @@ line_top = node("LineTop", [stretch()], [
     node("RadialGradient", [rect((0.5, 1), (0.5, 1), (0, 0), (2400, 560)), image((1, 0.8, 0.5, 0.8), "ui/glow", raycast=False)]),
     node("Bar", [rect((0, 1), (1, 1), (0, 0), (0, 104), (0.5, 1)), image((0, 0, 0, 0.32), raycast=False)]),
     node("Title", [rect((0, 1), (0, 1), (28, -12), (360, 80), (0, 1)),
-                   label("HANGTIME", 54, ACCENT, MIDDLE_LEFT), {"type": "Button", "onClick": ["WorldMap:WorldSceneScript.UnlockAllLevels"]}]),
+                   dict(label("HANGTIME", 54, ACCENT, MIDDLE_LEFT), raycastTarget=True), {"type": "Button", "onClick": ["WorldMap:WorldSceneScript.UnlockAllLevels"]}]),
     icon_button("SettingsButton", "ui/gear", "HUD/Canvas/Settings:SettingsScript.ShowSettings", -28),
     text_button("CreditsButton", "mCredits", "HUD/Canvas/Credits/CreditsPanel:CreditsScript.DoShowCredits",
                 (1, 1), (-124, -18), (210, 68), (1, 1)),
