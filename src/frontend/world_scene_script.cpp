@@ -65,6 +65,15 @@ bool WorldSceneScript::IsStoryLevel(int level) { return AchievementsCheckScript:
 
 int WorldSceneScript::WorldOf(int level) { return level < 13 ? 0 : level < 25 ? 1 : 2; }
 
+bool WorldSceneScript::checkContent(const NodeFinder&, std::string& field, std::string& problem) const {
+    if (moreGamesUrl.empty()) return true;
+    bool web = moreGamesUrl.rfind("https://", 0) == 0 || moreGamesUrl.rfind("http://", 0) == 0;
+    if (web && moreGamesUrl.size() <= 2000 && moreGamesUrl.find_first_of(" \t\r\n\"'`<>\\") == std::string::npos) return true;
+    field = "WorldSceneScript.moreGamesUrl";
+    problem = "expects an http:// or https:// address without spaces or quotes";
+    return false;
+}
+
 // --- Start-up ----------------------------------------------------------------------------------------------
 
 void WorldSceneScript::onCreate() {

@@ -112,6 +112,8 @@ public:
     void onCreate() override;
     void onStart() override;
     void update() override;
+    /// The "more" page must be a plain web address (http or https, no spaces or quotes).
+    bool checkContent(const NodeFinder& findNode, std::string& field, std::string& problem) const override;
 
     static void RegisterOperations();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "core/root_script.hpp"
 #include "frontend/credits_script.hpp"
@@ -303,6 +304,20 @@ TEST_F(WorldMapTest, TheMenusWorkByTouch) {
     EXPECT_FALSE(CreditsScript::showCredits);
     tapNode("HUD/Canvas/LineBottom/SafeArea/ReturnToStart", 90);
     EXPECT_FLOAT_EQ(cameraX(), 0) << "back to the first level";
+}
+
+TEST_F(WorldMapTest, OnlyAPlainWebAddressServesAsTheMorePage) {
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "https://example.org/a b", "https://x.org/\\\"; rm -rf ~"}) {
+        std::string path = ::testing::TempDir() + "more_url.json";
+        std::ofstream(path) << R"({"format": 1, "nodes": [{"name": "WorldMap", "components": [{"type": "WorldSceneScript", "moreGamesUrl": ")"
+                            << url << R"("}]}]})";
+        try {
+            engine->loadSceneFileNow(path);
+            ADD_FAILURE() << url << " was accepted";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find("moreGamesUrl"), std::string::npos) << e.what();
+        }
+    }
 }
 
 // --- Settings ------------------------------------------------------------------------------------
