@@ -50,6 +50,7 @@ std::string buildReport(Engine& engine, const Options& options, long framesRun) 
     RootScript* root = RootScript::rootInstance.get();
     Image* fade = root ? root->blackFade.get() : nullptr;
     report.setString("scene", engine.activeScene().name());
+    report.setString("language", engine.localisation().languageCode());
     report.setInt("buildIndex", engine.activeScene().buildIndex());
     report.setInt("frames", framesRun);
     report.setInt("framesRendered", RootScript::framesRendered);

@@ -60,7 +60,7 @@ TEST(Runner, ReportHoldsTheStateAfterTheLastFrame) {
                            " --watch HUD/Canvas/BlackFade --watch Root --watch NoSuchNode");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     nlohmann::json j = nlohmann::json::parse(readFile(report));
-    for (const char* key : {"scene", "frames", "framesRendered", "timescale", "timescaleUnscaled", "referenceTimescale",
+    for (const char* key : {"scene", "language", "frames", "framesRendered", "timescale", "timescaleUnscaled", "referenceTimescale",
                             "blackFade", "timer", "health", "dead", "paused", "useHealthPoints", "log", "root", "watch"})
         EXPECT_TRUE(j.contains(key)) << key;
     EXPECT_EQ(j["frames"], 30);
@@ -203,6 +203,22 @@ TEST(Runner, ATapOnTheWorldMapsFirstIconStartsTheFirstLevel) {
 }  // namespace
 
 namespace {
+
+TEST(Runner, SettingsAndTheLanguageChosenOnTheMapAreKeptForTheNextRun) {
+    std::string dir = tempPath("settings_" + std::to_string(getpid()));
+    std::string input = std::string(HT_TEST_DIR) + "/inputs/map_settings.txt";
+    std::string report = tempPath("settings.json");
+    ASSERT_EQ(runHangtime("--headless --frames 100 --input " + input + " --data-dir " + dir + " --report " + report).exitCode, 0);
+    nlohmann::json j = nlohmann::json::parse(readFile(report));
+    ASSERT_EQ(j["language"], "de") << "the language row was pressed";
+    ASSERT_EQ(j["root"]["sfxVol"], 0) << "the sound row was pressed";
+    ASSERT_EQ(runHangtime("--headless --frames 2 --data-dir " + dir + " --report " + report).exitCode, 0);
+    j = nlohmann::json::parse(readFile(report));
+    EXPECT_EQ(j["language"], "de");
+    EXPECT_EQ(j["root"]["sfxVol"], 0);
+    EXPECT_EQ(j["root"]["musicVol"], 3);
+    EXPECT_EQ(j["buildIndex"], 0);
+}
 
 TEST(Runner, ADataFolderKeepsProgressBetweenRuns) {
     std::string dir = tempPath("data_" + std::to_string(getpid()));
