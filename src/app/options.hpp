@@ -24,6 +24,10 @@ struct Options {
     /// The sync folder named on the command line (empty: forget the remembered one).
     std::optional<std::string> syncDir;
     int width = 1280, height = 720;
+    /// A simulated notch: the safe area's insets from the left, bottom, right and top edges,
+    /// in viewport units (fractions of the screen).
+    bool hasSafeArea = false;
+    float safeLeft = 0, safeBottom = 0, safeRight = 0, safeTop = 0;
 };
 
 /// Fills options from argv; false with an error message on a bad command line.
