@@ -92,6 +92,18 @@ TEST_F(LevelCompleteTest, ATapSkipsTheCountAndASecondTapAfterTheRevealLeaves) {
     EXPECT_TRUE(RootScript::levelAsyncLoad) << "the next scene loads";
 }
 
+TEST_F(LevelCompleteTest, TheLastLevelWithoutADeathSinceTheFirstUnlocksNoDeath) {
+    for (bool died : {true, false}) {
+        SetUp();
+        engine->loadSceneNow(37);
+        run(10);
+        RootScript::haventDiedSinceFirstLevel = !died;
+        complete(1000);
+        run(302);
+        EXPECT_EQ(engine->achievements().isUnlocked("NoDeath"), !died) << died;
+    }
+}
+
 TEST_F(LevelCompleteTest, TheVidevOdivModeGoesStraightOn) {
     RootScript::useHealthPoints = false;
     complete(5000);
