@@ -16,7 +16,7 @@ protected:
     CameraScript& camera() { return *CameraScript::cameraScriptInstance.get(); }
 };
 
-TEST_F(CameraScriptTest, AHeroStandingInTheDeadZoneCausesNoPan) {
+TEST_F(CameraScriptTest, AHeroStandingInTheDeadZoneCausesNoPanAndTheZoneRisesWhileHeIsInTheAir) {
     loadRig();
     run(120);
     Vec3 settled = camera().fakePos;
@@ -24,6 +24,9 @@ TEST_F(CameraScriptTest, AHeroStandingInTheDeadZoneCausesNoPan) {
     EXPECT_NEAR(camera().fakePos.x, settled.x, 1e-4f);
     EXPECT_NEAR(camera().fakePos.y, settled.y, 1e-4f);
     EXPECT_NEAR(camera().safeZoneTopRef.y, 0.4f, 0.01f) << "lowered while he stands";
+    engine->find("Player")->setPosition({0, 8, 0});  // in the air
+    run(20);
+    EXPECT_GT(camera().safeZoneTopRef.y, 0.5f) << "raised, so small hops do not pan";
 }
 
 TEST_F(CameraScriptTest, AKickbackMovesTheCameraAndItSpringsBackOscillating) {
