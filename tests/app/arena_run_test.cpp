@@ -59,7 +59,7 @@ TEST(ArenaRun, TheWonFightEndsOnTheLevelCompleteScreenAndStoresItsStars) {
     EXPECT_FLOAT_EQ(report["starValue"].get<float>(), screen.RatingFor(score)) << "the count has ended";
     EXPECT_EQ(report["rating"].get<int>(), stars);
     EXPECT_EQ(report["topScore"].get<int>(), static_cast<int>(score));
-    EXPECT_EQ(report["cameraZone"].get<std::string>(), "") << "the ledge's gunman never switched its zone";
+    EXPECT_EQ(report["cameraZone"].get<std::string>(), "") << "the hero has left the ledge's zone, and its gunman never switched it";
 }
 
 TEST(ArenaRun, LettingThemShootLosesIt) {
