@@ -1,6 +1,10 @@
 #include "core/game_components.hpp"
 
+#include "camera/background_camera_script.hpp"
 #include "camera/camera_script.hpp"
+#include "camera/camera_zone_script.hpp"
+#include "camera/cutscene_camera_script.hpp"
+#include "camera/world_settings_script.hpp"
 #include "core/bullet_script.hpp"
 #include "core/missile_script.hpp"
 #include "core/root_script.hpp"
@@ -12,10 +16,17 @@
 #include "frontend/music_handler_script.hpp"
 #include "frontend/world_scene_script.hpp"
 #include "hud/achievement_toast.hpp"
+#include "hud/canvas_helper.hpp"
+#include "hud/dnum_script.hpp"
+#include "hud/health_ui_script.hpp"
 #include "hud/hud_weapon_script.hpp"
+#include "hud/level_complete_script.hpp"
 #include "hud/pause_menu_script.hpp"
 #include "hud/speechbubble.hpp"
 #include "hud/timer_increase_ui_script.hpp"
+#include "hud/timer_script.hpp"
+#include "level/arena_cleared_script.hpp"
+#include "level/io_script.hpp"
 #include "level/practice_target_script.hpp"
 #include "level/shuttle_move_script.hpp"
 #include "level/wobble_script.hpp"
@@ -45,8 +56,20 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<WorldSceneScript>();
     registry.add<CloudLoadScript>();
     registry.add<AchievementToast>();
+    registry.add<CameraZoneScript>();
+    registry.add<CutsceneCameraScript>();
+    registry.add<BackgroundCameraScript>();
+    registry.add<WorldSettingsScript>();
+    registry.add<dNumScript>();
+    registry.add<TimerScript>();
+    registry.add<HealthUIScript>();
+    registry.add<CanvasHelper>();
+    registry.add<LevelCompleteScript>();
+    registry.add<IOScript>();
+    registry.add<ArenaClearedScript>();
     PauseMenuScript::RegisterOperations();
     WorldSceneScript::RegisterOperations();
+    LevelCompleteScript::RegisterOperations();
 }
 
 }  // namespace ht

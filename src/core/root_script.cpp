@@ -5,6 +5,7 @@
 #include "enemies/enemy_script.hpp"
 #include "enemies/motorcycle_level_move_script.hpp"
 #include "frontend/music_handler_script.hpp"
+#include "hud/level_complete_script.hpp"
 #include "hud/pause_menu_script.hpp"
 #include "platform/animation.hpp"
 #include "platform/audio.hpp"
@@ -225,6 +226,12 @@ void RootScript::ChangeLevel() {
     engine.log().info("Do Change Level");
 }
 
+void RootScript::completeLevel() {
+    LevelCompleteScript* screen = LevelCompleteScript::instance.get();
+    if (useHealthPoints && screen) screen->ShowLevelCompleteScreen();
+    else ChangeLevel();
+}
+
 AudioMixer* RootScript::Mixer() const {
     Engine& engine = Engine::current();
     return engine.hasMixer(theAudioMixer) ? &engine.mixer(theAudioMixer) : nullptr;
@@ -291,7 +298,13 @@ void RootScript::lateUpdate() {
 }
 
 void RootScript::onApplicationFocus(bool focused) {
-    if (focused) skipFrameTimescaleAdjustment = true;
+    // On a desktop the window loses the focus when the player turns to another one: the
+    // fight must not go on unseen.
+    if (!focused) {
+        if (PauseMenuScript* menu = PauseMenuScript::pauseMenuScriptInstance.get()) menu->ForcePause();
+    } else {
+        skipFrameTimescaleAdjustment = true;
+    }
 }
 
 void RootScript::onApplicationSuspend(bool suspended) {

@@ -11,6 +11,7 @@
 #include "core/scene_bindings.hpp"
 #include "core/tap_script.hpp"
 #include "enemies/motorcycle_level_move_script.hpp"
+#include "hud/health_ui_script.hpp"
 #include "hud/hud_weapon_script.hpp"
 #include "hud/timer_increase_ui_script.hpp"
 #include "platform/audio.hpp"
@@ -400,7 +401,10 @@ void PlayerScript::HurtPlayer(float timeDecreaseInSec, float freezeFrameAmount, 
     if (RootScript::useHealthPoints) {
         RootScript::health -= timeDecreaseInSec / 10;
         SetHealthUI();
-        // The health display's jump follows with the HUD's health panel.
+        if (HealthUIScript* display = HealthUIScript::HealthUIScriptInstance.get()) {
+            float a = random.range(0.35f, 0.6f), b = random.range(0.7f, 1.2f);
+            display->Boop(-a, b * (random.value() > 0.5f ? -1.0f : 1.0f));
+        }
         if (root) root->EndScoreMultiplier();
     } else {
         // The pop-up takes the time off the clock and shows it; without pop-ups it comes off here.

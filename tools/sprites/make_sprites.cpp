@@ -106,6 +106,100 @@ Painter panel(float radius, float border, float bodyShade, float gradient) {
     };
 }
 
+/// Signed distance (pixels) to a five-pointed star of outer radius r centred at 0, point up
+/// (y grows downwards): the distance to the star's ten edges, negative inside.
+float starDistance(float x, float y, float r) {
+    const float kPi = 3.14159265f;
+    const float inner = r * 0.45f;
+    float px[10], py[10];
+    for (int i = 0; i < 10; ++i) {
+        float a = -kPi / 2 + static_cast<float>(i) * kPi / 5;
+        float rad = i % 2 == 0 ? r : inner;
+        px[i] = std::cos(a) * rad;
+        py[i] = std::sin(a) * rad;
+    }
+    float best = 1e9f;
+    bool inside = false;
+    for (int i = 0, j = 9; i < 10; j = i++) {
+        float ex = px[i] - px[j], ey = py[i] - py[j];
+        float t = std::clamp(((x - px[j]) * ex + (y - py[j]) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        best = std::min(best, std::hypot(x - px[j] - ex * t, y - py[j] - ey * t));
+        if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i]) inside = !inside;
+    }
+    return inside ? -best : best;
+}
+
+Texel star(float x, float y, int w, int h) {
+    float cx = static_cast<float>(w) / 2, cy = static_cast<float>(h) / 2 + static_cast<float>(h) * 0.04f;
+    return {1, 1, 1, cover(starDistance(x - cx, y - cy, cx - 3))};
+}
+
+/// The star's outline: a band along its edge with a faint fill, so an unearned star still reads.
+Texel starOutline(float x, float y, int w, int h) {
+    float cx = static_cast<float>(w) / 2, cy = static_cast<float>(h) / 2 + static_cast<float>(h) * 0.04f;
+    float d = starDistance(x - cx, y - cy, cx - 3);
+    float band = cover(std::fabs(d + 4) - 4);
+    float inside = cover(d) * 0.18f;
+    return {1, 1, 1, std::max(band, inside)};
+}
+
+/// One segment of a seven-segment digit: a bar with pointed ends.
+Texel segment(float x, float y, int w, int h) {
+    float hx = static_cast<float>(w) / 2, hy = static_cast<float>(h) / 2;
+    float dx = std::fabs(x - hx), dy = std::fabs(y - hy);
+    float half = std::min(hx, hy);
+    float length = std::max(hx, hy);
+    // Along the long axis the ends taper to a point, like a lit segment of a clock.
+    float along = hx >= hy ? dx : dy, across = hx >= hy ? dy : dx;
+    float d = std::max(across - half + 1, along + across - length + 1);
+    return {1, 1, 1, cover(d)};
+}
+
+// Level textures: light patterns that the meshes' colours tint, one look per world.
+
+/// Rows of bricks with mortar between them.
+Texel brick(float x, float y, int w, int h) {
+    const float rows = 6, cols = 3;
+    float ry = y / static_cast<float>(h) * rows;
+    float shift = static_cast<int>(ry) % 2 == 0 ? 0.0f : 0.5f;
+    float rx = x / static_cast<float>(w) * cols + shift;
+    float fx = rx - std::floor(rx), fy = ry - std::floor(ry);
+    float mortar = std::min({fx, 1 - fx, fy * 0.5f, (1 - fy) * 0.5f});
+    float shade = mortar < 0.03f ? 0.62f : 0.92f + 0.08f * std::sin(std::floor(rx) * 12.9f + std::floor(ry) * 7.3f);
+    return {shade, shade * 0.97f, shade * 0.94f, 1};
+}
+
+/// Large metal panels with dark seams and a lit strip: the district at night.
+Texel panelNight(float x, float y, int w, int h) {
+    float u = x / static_cast<float>(w), v = y / static_cast<float>(h);
+    float fx = u * 2 - std::floor(u * 2), fy = v * 2 - std::floor(v * 2);
+    float seam = std::min({fx, 1 - fx, fy, 1 - fy});
+    float shade = seam < 0.025f ? 0.35f : 0.8f + 0.12f * (1 - fy);
+    bool strip = std::fabs(fy - 0.5f) < 0.04f;
+    return strip ? Texel{0.75f, 0.95f, 1.0f, 1} : Texel{shade, shade, shade * 1.05f, 1};
+}
+
+/// Riveted plates streaked with rust: the works.
+Texel plateRust(float x, float y, int w, int h) {
+    float u = x / static_cast<float>(w), v = y / static_cast<float>(h);
+    float fx = u * 3 - std::floor(u * 3), fy = v * 2 - std::floor(v * 2);
+    float seam = std::min({fx, 1 - fx, fy, 1 - fy});
+    float rivet = std::hypot(std::min(fx, 1 - fx) - 0.08f, std::min(fy, 1 - fy) - 0.08f) < 0.03f ? 0.6f : 1.0f;
+    float streak = 0.5f + 0.5f * std::sin(u * 61.0f + std::sin(v * 9.0f) * 2.0f);
+    float shade = (seam < 0.02f ? 0.45f : 0.85f) * rivet;
+    return {shade, shade * (0.86f - 0.12f * streak * fy), shade * (0.72f - 0.2f * streak * fy), 1};
+}
+
+/// Diagonal reflections for glass: bright bands that slide as the camera moves.
+Painter glass(float strength) {
+    return [=](float x, float y, int w, int h) {
+        float t = (x / static_cast<float>(w) + y / static_cast<float>(h)) * 3.0f;
+        float band = std::pow(0.5f + 0.5f * std::sin(t * 6.2831853f), 8.0f);
+        float shade = 0.7f + strength * band;
+        return Texel{shade, shade, std::min(1.0f, shade + 0.05f), 1};
+    };
+}
+
 /// Darkened corners that leave the middle of the screen clear.
 Texel slowMotionCorners(float x, float y, int w, int h) {
     float u = x / static_cast<float>(w) * 2 - 1, v = y / static_cast<float>(h) * 2 - 1;
@@ -205,6 +299,15 @@ int main(int argc, char** argv) {
         {"ui/joystick_idle", 128, 128, idleKnob},
         {"ui/slowmotion_corners", 512, 288, slowMotionCorners},
         {"ui/health_holder", 96, 96, ring(8, 0.18f)},
+        {"ui/star", 128, 128, star},
+        {"tex/brick", 256, 256, brick},
+        {"tex/panel_night", 256, 256, panelNight},
+        {"tex/plate_rust", 256, 256, plateRust},
+        {"tex/glass", 128, 128, glass(0.2f)},
+        {"tex/glass_bright", 128, 128, glass(0.3f)},
+        {"ui/star_outline", 128, 128, starOutline},
+        {"ui/segment_v", 16, 64, segment},
+        {"ui/segment_h", 64, 16, segment},
         {"ui/health_point", 96, 96, healthPoint},
         {"ui/enemy_ring", 192, 192, ring(9, 0.0f)},
         {"ui/exclamation", 48, 128, exclamation(1)},
