@@ -1,5 +1,5 @@
 // Overview pictures: the whole level drawn from far away, with what a reviewer looks for
-// marked on it (the hero's start, the enemies), so a level can be judged at a glance.
+// marked on it (the hero's start, the enemies, the camera zones), so a level can be judged at a glance.
 //   hangtime --scene N|FILE --overview FILE.png
 // The level is loaded and its start-up frame run; the interface is hidden, fog turned off,
 // and the main camera moved back until every solid piece is in view.
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/run.hpp"
+#include "camera/camera_zone_script.hpp"
 #include "core/root_script.hpp"
 #include "enemies/enemy_script.hpp"
 #include "platform/engine.hpp"
@@ -68,6 +69,7 @@ void addLabel(Engine& engine, const std::string& text, Vec2 at, float height, Rg
 Bounds markLevel(Engine& engine) {
     Bounds level;
     std::vector<Vec2> heroes, enemies;
+    std::vector<Collider2D::Bounds> zones;
     eachNode(engine.activeScene(), [&](SceneNode& node) {
         if (!node.activeInHierarchy()) return;
         for (int i = 0; i < node.componentCount(); ++i) {
@@ -82,6 +84,8 @@ Bounds markLevel(Engine& engine) {
             }
             if (dynamic_cast<PlayerScript*>(c)) heroes.push_back(at);
             if (dynamic_cast<EnemyScript*>(c)) enemies.push_back(at);
+            if (dynamic_cast<CameraZoneScript*>(c))
+                if (auto* area = node.getComponent<Collider2D>()) zones.push_back(area->bounds());
         }
     });
     float text = level.empty() ? 1 : std::max(0.6f, (level.max.x - level.min.x) / 80);
@@ -89,6 +93,10 @@ Bounds markLevel(Engine& engine) {
         addMark(engine, "Start", at, {1.2f, 2.0f}, {0.1f, 0.85f, 0.2f, 0.45f});
         addLabel(engine, "START", at + Vec2(0, 1.2f + text), text, {0.1f, 0.6f, 0.15f, 1});
         level.add(at);
+    }
+    for (const Collider2D::Bounds& zone : zones) {
+        addMark(engine, "CameraZone", zone.center(), zone.size(), {0.2f, 0.4f, 1.0f, 0.18f});
+        addLabel(engine, "CAMERA ZONE", {zone.center().x, zone.max.y - text}, text * 0.8f, {0.15f, 0.3f, 0.8f, 1});
     }
     for (Vec2 at : enemies) {
         addMark(engine, "Enemy", at, {1.0f, 1.8f}, {0.95f, 0.1f, 0.1f, 0.45f});
