@@ -61,6 +61,7 @@ std::string buildReport(Engine& engine, const Options& options, long framesRun) 
     report.setFloat("health", RootScript::health);
     report.setBool("dead", root && root->dead);
     report.setBool("paused", root && root->paused);
+    report.setBool("levelCompleted", root && root->levelCompleted);
     report.setBool("useHealthPoints", RootScript::useHealthPoints);
     report.setFloat("engineTimeScale", engine.time().timeScale());
     // The fight: banked score, the running chain, kills so far and enemies engaged this frame.

@@ -225,6 +225,14 @@ void RootScript::ChangeLevel() {
     engine.log().info("Do Change Level");
 }
 
+void RootScript::completeLevel() {
+    if (levelCompleted) return;
+    levelCompleted = true;
+    EndScoreMultiplier();
+    Engine::current().log().info("Level complete");
+    ChangeLevel();
+}
+
 AudioMixer* RootScript::Mixer() const {
     Engine& engine = Engine::current();
     return engine.hasMixer(theAudioMixer) ? &engine.mixer(theAudioMixer) : nullptr;

@@ -189,6 +189,9 @@ public:
     static void LoadLevel(int lvlNr);
     /// Fades to black and then lets the loaded scene replace this one.
     static void ChangeLevel();
+    /// The level is complete in the regular mode: records it (levelCompleted), banks the running
+    /// chain and goes on to the next scene, which the exit door has started loading.
+    void completeLevel();
     /// Resolves one shot at once from the muzzle to the aimed point and shows its streak. A named
     /// target is hit without any collision test. The rocket weapon's friendly shots fire a missile.
     void FireBullet(Vec3 from, Vec3 to, float strength, bool friendly, bool isBouncedBullet,

@@ -1,0 +1,21 @@
+#pragma once
+// Turns its output on when something enters its trigger area, then switches its own node off:
+// it fires once. The scene's collision layers decide what can enter.
+
+#include "platform/component.hpp"
+
+namespace ht {
+
+class IOScript;
+
+class TriggerZoneScript : public Component {
+public:
+    HT_COMPONENT(TriggerZoneScript)
+
+    Handle<IOScript> ioOutput;
+
+    void onStart() override;
+    void onTriggerEnter(Collider2D& other) override;
+};
+
+}  // namespace ht
