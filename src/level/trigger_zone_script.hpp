@@ -1,6 +1,7 @@
 #pragma once
 // Turns its output on when something enters its trigger area, then switches its own node off:
-// it fires once. The scene's collision layers decide what can enter.
+// it fires once. The scene's collision layers decide what can enter; level geometry counts too,
+// so a zone's area is kept clear of it.
 
 #include "platform/component.hpp"
 
