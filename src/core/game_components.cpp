@@ -26,7 +26,22 @@
 #include "hud/timer_increase_ui_script.hpp"
 #include "hud/timer_script.hpp"
 #include "level/arena_cleared_script.hpp"
+#include "level/button_script.hpp"
+#include "level/canister_script.hpp"
+#include "level/countdown_timer_script.hpp"
+#include "level/crate_script.hpp"
+#include "level/custom_function_script.hpp"
+#include "level/door_script.hpp"
+#include "level/exit_door_script.hpp"
+#include "level/force_jump_script.hpp"
+#include "level/hide_on_play_script.hpp"
+#include "level/io_door_script.hpp"
+#include "level/io_logic_script.hpp"
 #include "level/io_script.hpp"
+#include "level/player_follow_script.hpp"
+#include "level/tall_canister_dispencer_script.hpp"
+#include "level/tall_canister_script.hpp"
+#include "level/trigger_zone_script.hpp"
 #include "level/practice_target_script.hpp"
 #include "level/shuttle_move_script.hpp"
 #include "level/wobble_script.hpp"
@@ -65,8 +80,24 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<HealthUIScript>();
     registry.add<CanvasHelper>();
     registry.add<LevelCompleteScript>();
-    registry.add<IOScript>();
     registry.add<ArenaClearedScript>();
+    // The signal network and the props.
+    registry.add<ButtonScript>();
+    registry.add<CanisterScript>();
+    registry.add<CountdownTimerScript>();
+    registry.add<CrateScript>();
+    registry.add<CustomFunctionScript>();
+    registry.add<DoorScript>();
+    registry.add<ExitDoorScript>();
+    registry.add<ForceJumpScript>();
+    registry.add<HideOnPlayScript>();
+    registry.add<IODoorScript>();
+    registry.add<IOLogicScript>();
+    registry.add<IOScript>();
+    registry.add<PlayerFollowScript>();
+    registry.add<TallCanisterDispencerScript>();
+    registry.add<TallCanisterScript>();
+    registry.add<TriggerZoneScript>();
     PauseMenuScript::RegisterOperations();
     WorldSceneScript::RegisterOperations();
     LevelCompleteScript::RegisterOperations();

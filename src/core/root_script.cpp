@@ -227,9 +227,20 @@ void RootScript::ChangeLevel() {
 }
 
 void RootScript::completeLevel() {
+    RootScript* root = rootInstance.get();
+    if (root && root->levelCompleted) return;
+    Engine::current().log().info("Level complete");
     LevelCompleteScript* screen = LevelCompleteScript::instance.get();
-    if (useHealthPoints && screen) screen->ShowLevelCompleteScreen();
-    else ChangeLevel();
+    if (useHealthPoints && screen) {
+        screen->ShowLevelCompleteScreen();
+        return;
+    }
+    // Straight on: the VidevOdiv mode, or a scene without the screen.
+    if (root) {
+        root->levelCompleted = true;
+        root->EndScoreMultiplier();
+    }
+    ChangeLevel();
 }
 
 AudioMixer* RootScript::Mixer() const {

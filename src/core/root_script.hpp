@@ -192,6 +192,7 @@ public:
     /// The level is won (the exit door's call, after it started the next level's load): the
     /// level-complete screen in the regular mode, or straight on to the next level in the
     /// VidevOdiv mode and in scenes without that screen.
+    /// Records the level as complete (levelCompleted) and banks the running chain either way.
     static void completeLevel();
     /// Resolves one shot at once from the muzzle to the aimed point and shows its streak. A named
     /// target is hit without any collision test. The rocket weapon's friendly shots fire a missile.

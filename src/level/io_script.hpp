@@ -1,6 +1,6 @@
 #pragma once
-// A signal: one bool on a node. Switches, zones and timers set it; doors, cameras and other
-// readers hold a reference to it and poll it every frame.
+// The signal that wires a level together: one bool on a node. Producers write the signal on
+// their own node; consumers hold a reference to another node's signal and poll it each frame.
 
 #include "platform/component.hpp"
 
@@ -9,12 +9,19 @@ namespace ht {
 class IOScript : public Component {
 public:
     HT_COMPONENT(IOScript)
+    /// The signal's state; a designer may start it on.
     bool activated = false;
 };
 
-inline const FieldTable& IOScript::fields() {
-    static const FieldTable table = {HT_FIELD(IOScript, activated)};
-    return table;
+/// The state of an optional input: a missing signal reads as off.
+inline bool SignalOn(const Handle<IOScript>& signal) {
+    IOScript* s = signal.get();
+    return s && s->activated;
+}
+
+/// Turns a signal on or off; a missing signal is left alone.
+inline void SetSignal(const Handle<IOScript>& signal, bool on) {
+    if (IOScript* s = signal.get()) s->activated = on;
 }
 
 }  // namespace ht

@@ -275,6 +275,42 @@ const std::vector<Part> kBazooka = {
     {45, 9, 8, 3, 1, 0},               // sight
 };
 
+
+/// A crate's side in grey, for the game to tint: planks with dark seams inside a frame of
+/// darker boards and a diagonal brace. planks: how many boards run across the panel.
+Painter crateSide(int planks) {
+    return [planks](float x, float y, int w, int h) -> Texel {
+        float u = x / static_cast<float>(w), v = y / static_cast<float>(h);
+        const float frame = 0.12f;
+        float grain = 0.04f * std::sin(v * 90.0f + std::sin(u * 13.0f) * 2.0f);
+        bool inFrame = u < frame || u > 1 - frame || v < frame || v > 1 - frame;
+        // The brace runs from the lower left to the upper right corner of the panel.
+        float brace = std::fabs((u - frame) - (1 - frame - v)) / std::sqrt(2.0f);
+        float shade;
+        if (inFrame) {
+            float edge = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
+            shade = 0.62f + grain + (edge < 0.015f ? -0.25f : 0.0f);
+        } else if (brace < frame * 0.5f) {
+            shade = 0.7f + grain + (brace > frame * 0.42f ? -0.25f : 0.0f);
+        } else {
+            float board = (v - frame) / (1 - 2 * frame) * static_cast<float>(planks);
+            float seam = std::fabs(board - std::round(board));
+            shade = 0.9f + grain - (seam < 0.04f ? 0.45f : 0.0f);
+        }
+        // Inner shadow along the frame.
+        float inner = std::min(std::min(u - frame, 1 - frame - u), std::min(v - frame, 1 - frame - v));
+        if (!inFrame && inner < 0.02f) shade -= 0.3f;
+        return {shade, shade, shade, 1};
+    };
+}
+
+/// Diagonal warning stripes: white and near black, for the game to tint.
+Texel warningStripes(float x, float y, int w, int h) {
+    float t = (x + y) / static_cast<float>(std::max(w, h)) * 4.0f;
+    float shade = t - std::floor(t) < 0.5f ? 1.0f : 0.12f;
+    return {shade, shade, shade, 1};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,6 +353,10 @@ int main(int argc, char** argv) {
         {"ui/weapon_shotgun", 200, 100, silhouette(kShotgun)},
         {"ui/weapon_rifle", 200, 100, silhouette(kRifle)},
         {"ui/weapon_bazooka", 200, 100, silhouette(kBazooka)},
+        // Level props: textures for meshes rather than interface pictures.
+        {"props/crate", 256, 256, crateSide(4)},
+        {"props/crate_big", 256, 256, crateSide(6)},
+        {"props/stripes", 128, 128, warningStripes},
     };
     for (const Picture& p : pictures)
         if (!write(out / (std::string(p.name) + ".png"), p.w, p.h, p.paint)) return 1;
