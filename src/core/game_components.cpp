@@ -16,9 +16,15 @@
 #include "hud/pause_menu_script.hpp"
 #include "hud/speechbubble.hpp"
 #include "hud/timer_increase_ui_script.hpp"
+#include "level/conveyor_script.hpp"
+#include "level/grind_rail_script.hpp"
 #include "level/practice_target_script.hpp"
+#include "level/roll_table_script.hpp"
+#include "level/rope_script.hpp"
 #include "level/shuttle_move_script.hpp"
+#include "level/skateboard_script.hpp"
 #include "level/wobble_script.hpp"
+#include "level/zipline_script.hpp"
 #include "platform/scene_file.hpp"
 #include "player/player_script.hpp"
 
@@ -35,6 +41,12 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<EnemyScript>();
     registry.add<EnemyType1Script>();
     registry.add<WobbleScript>();
+    registry.add<RopeScript>();
+    registry.add<ZiplineScript>();
+    registry.add<GrindRailScript>();
+    registry.add<ConveyorScript>();
+    registry.add<SkateboardScript>();
+    registry.add<RollTableScript>();
     registry.add<CameraScript>();
     registry.add<PauseMenuScript>();
     registry.add<MusicHandlerScript>();
