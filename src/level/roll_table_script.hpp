@@ -12,6 +12,8 @@ class TapScript;
 class RollTableScript : public RollingPropScript {
 public:
     HT_COMPONENT(RollTableScript)
+    /// After its target, which learns in its own step whether this frame's tap chose it.
+    int executionOrder() const override { return 1; }
     /// The table's shootable target (on its child "Target").
     Handle<TapScript> tapScript;
     /// Fraction of the rolling speed lost per frame.

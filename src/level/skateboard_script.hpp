@@ -15,6 +15,10 @@ class SceneNode;
 class SkateboardScript : public RollingPropScript {
 public:
     HT_COMPONENT(SkateboardScript)
+    /// After the rails, which mark the hero grinding for this frame only, and before the hero,
+    /// who clears that mark at the end of his step.
+    static constexpr int kExecutionOrder = 50;
+    int executionOrder() const override { return kExecutionOrder; }
     /// "GrindSparks", stopped at start.
     Handle<ParticleSystem> theParticleSystem;
     /// Turns about x, y and z the board makes over an airborne jump.

@@ -183,6 +183,16 @@ const std::vector<Part> kBazooka = {
 
 }  // namespace
 
+/// A conveyor belt's surface: dark cleats across a lighter rubber, repeating along x.
+Texel beltCleats(float x, float y, int w, int h) {
+    (void)y;
+    (void)h;
+    float u = std::fmod(x / static_cast<float>(w) * 4, 1.0f);
+    float cleat = smoothstep(0.0f, 0.06f, u) * (1 - smoothstep(0.22f, 0.28f, u));
+    float shade = 0.85f - 0.55f * cleat;
+    return {shade, shade, shade, 1};
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: ht_make_sprites OUTDIR\n");
@@ -214,6 +224,7 @@ int main(int argc, char** argv) {
         {"ui/weapon_shotgun", 200, 100, silhouette(kShotgun)},
         {"ui/weapon_rifle", 200, 100, silhouette(kRifle)},
         {"ui/weapon_bazooka", 200, 100, silhouette(kBazooka)},
+        {"tex/belt", 128, 32, beltCleats},
     };
     for (const Picture& p : pictures)
         if (!write(out / (std::string(p.name) + ".png"), p.w, p.h, p.paint)) return 1;
