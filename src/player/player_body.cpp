@@ -194,12 +194,14 @@ void PlayerScript::PutHandOnWallTop() {
     SceneNode* elbow = (wallOnRight ? arm2L : arm2R).get();
     SceneNode* hand = (wallOnRight ? handL : handR).get();
     if (!hand) return;
+    // The model has no clip of its own for the cling: the arm reaches up past the edge first.
+    const Vec3 above(wallOnRight ? b.min.x : b.max.x, b.max.y + 0.4f, hand->position().z);
+    if (shoulder) pointAlong(shoulder, above - shoulder->position(), 1);
+    if (elbow) pointAlong(elbow, above - elbow->position(), 1);
+    // Then the hand keeps out of the wall and comes down onto its top.
     Vec3 h = hand->position();
-    Vec3 grip = wallOnRight ? Vec3(std::fmin(h.x, b.min.x), std::fmin(h.y, b.max.y), h.z)
-                            : Vec3(std::fmax(h.x, b.max.x), std::fmin(h.y, b.max.y), h.z);
-    if (shoulder) pointAlong(shoulder, grip - shoulder->position(), 1);
-    if (elbow) pointAlong(elbow, grip - elbow->position(), 1);
-    hand->setPosition(grip);
+    hand->setPosition(wallOnRight ? Vec3(std::fmin(h.x, b.min.x), std::fmin(h.y, b.max.y), h.z)
+                                  : Vec3(std::fmax(h.x, b.max.x), std::fmin(h.y, b.max.y), h.z));
 }
 
 void PlayerScript::AimArm(bool right) {
