@@ -140,6 +140,34 @@ TEST_F(TraversalTest, ARopeGrabbedAboveItsGripLengthSlidesDownToIt) {
     EXPECT_LE(rope.grabDist, rope.targetGrabDist + 1e-4f) << "never past it";
 }
 
+TEST_F(TraversalTest, AHeldRopeKeepsASwingWithinItsWidthAndLosesSpeedBeyondIt) {
+    struct Case {
+        float amplitude;
+        bool keeps;
+    };
+    for (Case c : {Case{0.8f, true}, Case{2.5f, false}}) {
+        SCOPED_TRACE(c.amplitude);
+        SetUp();
+        RopeScript& rope = device<RopeScript>("Rope");
+        // Hanging at the grip length, already swung out to the amplitude.
+        hero().isSwinging = true;
+        hero().swingTransform = rope.line1;
+        hero().swingPos = rope.line1->position() - Vec3(0, rope.targetGrabDist, 0);
+        hero().node().setPosition(hero().swingPos - Vec3(0, 0.65f, 0));
+        run(1);
+        rope.swingAmount = c.amplitude;
+        rope.swingSpeed = 0;
+        float widest = 0;
+        for (int i = 0; i < 900; ++i) {
+            run(1);
+            if (i >= 600) widest = std::fmax(widest, std::fabs(rope.swingAmount));
+        }
+        if (c.keeps) EXPECT_NEAR(widest, c.amplitude, 0.05f) << "no loss within swingWidth";
+        else EXPECT_LT(widest, rope.swingWidth + 0.3f) << "slowed back towards swingWidth";
+        ASSERT_TRUE(hero().isSwinging);
+    }
+}
+
 // --- Stale landings --------------------------------------------------------------------------------
 
 TEST_F(TraversalTest, AJumpWhoseRopeIsGoneOrFarAwayByTheEndDoesNotHangHimOnIt) {
@@ -412,6 +440,15 @@ TEST_F(TraversalTest, AtTheApexOfAFlipTheHeadIsTurnedMinus45Degrees) {
     EXPECT_NEAR(headTurn, expectedHead, 0.5f);
     EXPECT_NEAR(backTurn, expectedBack, 0.5f);
     EXPECT_LT(headTurn, -30.0f) << "turned away by the flip";
+}
+
+TEST_F(TraversalTest, AStandingHeroWithoutShotsHasHisSpringsAtRestAndNoTwist) {
+    placeHero({0, 0.76f, 0}, 200);
+    PlayerScript& h = hero();
+    EXPECT_LT(h.wobblePos.length(), 1e-3f);
+    EXPECT_LT(h.wobblePos2.length(), 1e-3f);
+    EXPECT_LT(h.flipRot, 1e-3f);
+    EXPECT_LT(std::fabs(turnAboutVertical(Quat::identity(), h.head->localRotation())), 0.5f);
 }
 
 TEST_F(TraversalTest, ABoardsFootRequestPutsTheSoleThereForOneFrame) {
