@@ -391,6 +391,25 @@ TEST_F(TraversalTest, AShortJumpNeverSpinsTheBoardALongOneEndsOnAWholeTurn) {
     }
 }
 
+TEST_F(TraversalTest, JumpingOffABoardOntoAWallLetsTheBoardGoWhereItIs) {
+    placeHero({34, 0.76f, 0});
+    aimAndRelease({0.06f, 0.1f});
+    flyToTheEnd();
+    ASSERT_TRUE(rideUntilOnBoard(30));
+    for (int i = 0; i < 600 && heroPos().x < 65; ++i) noTouch();
+    ASSERT_TRUE(hero().isSkateboarding);
+    aimAndRelease({0.135f, 0.2f});  // at the end wall
+    flyToTheEnd();
+    ASSERT_TRUE(hero().wallSliding) << "clinging to the wall";
+    EXPECT_FALSE(hero().isSkateboarding);
+    EXPECT_FALSE(hero().jumpedFromSkateboard);
+    run(90);
+    SkateboardScript& b = board();
+    EXPECT_FALSE(b.jumpedFromSkateboardDoOnce) << "back on its own";
+    EXPECT_NEAR(b.node().position().y, 0.17f, 0.05f) << "fallen to the floor below";
+    EXPECT_LT(b.node().position().x, 70) << "on this side of the wall";
+}
+
 TEST_F(TraversalTest, ALowFlatDragOnABoardPushesItInsteadOfJumping) {
     placeHero({34, 0.76f, 0});
     aimAndRelease({0.06f, 0.1f});
