@@ -322,6 +322,26 @@ TEST_F(TraversalTest, AConveyorCarriesHimAtFullSpeedButScrollsItsBeltNoFasterTha
     EXPECT_NEAR(step, 4 * 0.05f, 1e-4f);
 }
 
+TEST_F(TraversalTest, WalkingOffABeltKeepsItsSpeedJumpingOffDoesNot) {
+    // A belt over nothing: he walks off its end into the air.
+    SceneNode& beltNode = engine->instantiate("Conveyor", {-40, 20, 0}, Quat::identity());
+    run(1);
+    ConveyorScript& belt = *beltNode.getComponent<ConveyorScript>();
+    placeHero({-37.5f, 20.76f, 0}, 5);
+    ASSERT_TRUE(hero().onGround);
+    int frames = 0;
+    while (hero().onGround && frames++ < 200) noTouch();
+    noTouch();
+    EXPECT_NEAR(hero().speed.x, belt.moveSpeed * 0.05f, 1e-4f) << "carried on at the belt's speed";
+
+    placeHero({-38.5f, 20.76f, 0}, 5);
+    aimAndRelease({0, 0.15f});
+    ASSERT_TRUE(hero().jumping);
+    noTouch();
+    EXPECT_FALSE(belt.playerOnDoOnce);
+    EXPECT_EQ(hero().speed.x, 0) << "a jump takes none of it";
+}
+
 // --- Skateboards -------------------------------------------------------------------------------
 
 TEST_F(TraversalTest, ABoardOnASlopeRollsDownhillByItself) {
