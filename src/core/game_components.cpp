@@ -42,9 +42,15 @@
 #include "level/tall_canister_dispencer_script.hpp"
 #include "level/tall_canister_script.hpp"
 #include "level/trigger_zone_script.hpp"
+#include "level/conveyor_script.hpp"
+#include "level/grind_rail_script.hpp"
 #include "level/practice_target_script.hpp"
+#include "level/roll_table_script.hpp"
+#include "level/rope_script.hpp"
 #include "level/shuttle_move_script.hpp"
+#include "level/skateboard_script.hpp"
 #include "level/wobble_script.hpp"
+#include "level/zipline_script.hpp"
 #include "platform/scene_file.hpp"
 #include "player/player_script.hpp"
 
@@ -61,6 +67,12 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<EnemyScript>();
     registry.add<EnemyType1Script>();
     registry.add<WobbleScript>();
+    registry.add<RopeScript>();
+    registry.add<ZiplineScript>();
+    registry.add<GrindRailScript>();
+    registry.add<ConveyorScript>();
+    registry.add<SkateboardScript>();
+    registry.add<RollTableScript>();
     registry.add<CameraScript>();
     registry.add<PauseMenuScript>();
     registry.add<MusicHandlerScript>();

@@ -313,6 +313,16 @@ Texel warningStripes(float x, float y, int w, int h) {
 
 }  // namespace
 
+/// A conveyor belt's surface: dark cleats across a lighter rubber, repeating along x.
+Texel beltCleats(float x, float y, int w, int h) {
+    (void)y;
+    (void)h;
+    float u = std::fmod(x / static_cast<float>(w) * 4, 1.0f);
+    float cleat = smoothstep(0.0f, 0.06f, u) * (1 - smoothstep(0.22f, 0.28f, u));
+    float shade = 0.85f - 0.55f * cleat;
+    return {shade, shade, shade, 1};
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: ht_make_sprites OUTDIR\n");
@@ -357,6 +367,7 @@ int main(int argc, char** argv) {
         {"props/crate", 256, 256, crateSide(4)},
         {"props/crate_big", 256, 256, crateSide(6)},
         {"props/stripes", 128, 128, warningStripes},
+        {"tex/belt", 128, 32, beltCleats},
     };
     for (const Picture& p : pictures)
         if (!write(out / (std::string(p.name) + ".png"), p.w, p.h, p.paint)) return 1;
