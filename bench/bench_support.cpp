@@ -1,6 +1,10 @@
 #include "bench_support.hpp"
 
 #include <execinfo.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <link.h>
 #include <unistd.h>
 
@@ -89,6 +93,7 @@ extern "C" __attribute__((noinline)) void htAllocationInWindow() {
 
 namespace {
 inline void counted(void* caller) {
+    if (tClassifying) return;  // the stack walk's own (its unwinder's tables), not the program's
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     ++tThreadAllocations;
     if (driversAllocation(caller)) ++tDriverAllocations;
@@ -148,6 +153,8 @@ void* pvalloc(std::size_t size) {
     return __libc_memalign(page, (size + page - 1) / page * page);
 }
 }
+
+extern char** environ;
 
 namespace ht::bench {
 
@@ -334,6 +341,28 @@ int ArenaFight::engaged() const {
     int count = 0;
     for (const EnemyScript* g : gunmen_) count += g->engagedWithPlayer ? 1 : 0;
     return count;
+}
+
+// --- The game's executable -------------------------------------------------------------------------
+
+bool runHangtime(std::vector<std::string> arguments, long* maxResidentKb) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    arguments.insert(arguments.begin(), {HT_HANGTIME_EXE, "--data-dir", "/tmp/hangtime-bench-data"});
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int status = 0;
+    rusage usage{};
+    bool ran = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) == 0 && wait4(pid, &status, 0, &usage) == pid &&
+               WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    posix_spawn_file_actions_destroy(&quiet);
+    if (maxResidentKb) *maxResidentKb = usage.ru_maxrss;
+    return ran;
 }
 
 // --- Content -------------------------------------------------------------------------------------

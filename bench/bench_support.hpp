@@ -131,6 +131,10 @@ private:
     long long frame_ = 0;
 };
 
+/// Runs the hangtime executable offscreen with these arguments (and a data folder in /tmp),
+/// its output dropped; false unless it ran and exited with 0. maxResidentKb: its peak memory.
+bool runHangtime(std::vector<std::string> arguments, long* maxResidentKb = nullptr);
+
 /// The benchmark content folder's test scenes.
 std::string testScene(const char* name);
 /// The build index of the level with the most nodes and components (the heaviest to load).

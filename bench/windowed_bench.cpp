@@ -114,5 +114,25 @@ BENCHMARK(LevelWindowedFrames)->Arg(1)->Arg(2)->ArgName("render_threads")->Itera
 void FightWindowedFrames(benchmark::State& state) { windowedFrames(state, "arena fight", 1, Play::Fight); }
 BENCHMARK(FightWindowedFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+/// Offscreen runs of the level, 600 and 10 000 frames: the peak memory of the long run stays
+/// within a few MB of the short one's (frames are finished, not queued without end).
+void WindowedMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        long shortKb = 0, longKb = 0;
+        if (!runHangtime({"--scene", "1", "--size", "640x360", "--frames", "600"}, &shortKb) ||
+            !runHangtime({"--scene", "1", "--size", "640x360", "--frames", "10000"}, &longKb)) {
+            state.SkipWithError("hangtime did not run offscreen");
+            return;
+        }
+        state.counters["peak_600_frames_mb"] = static_cast<double>(shortKb) / 1024;
+        state.counters["peak_10000_frames_mb"] = static_cast<double>(longKb) / 1024;
+        state.counters["growth_mb"] = static_cast<double>(longKb - shortKb) / 1024;
+        std::printf("offscreen level 640x360: peak memory %.1f MB after 600 frames, %.1f MB after 10 000 (%+.1f MB)\n",
+                    static_cast<double>(shortKb) / 1024, static_cast<double>(longKb) / 1024,
+                    static_cast<double>(longKb - shortKb) / 1024);
+    }
+}
+BENCHMARK(WindowedMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace
 }  // namespace ht::bench
