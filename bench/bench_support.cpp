@@ -3,7 +3,6 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <link.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string_view>
 
 #include "core/game_components.hpp"
@@ -238,16 +238,19 @@ AllocationWindow::AllocationWindow()
 }
 
 void AllocationWindow::report(benchmark::State& state, const char* name, long long units) const {
+    // Counted before the counters are set: setting them allocates.
+    double thread = static_cast<double>(threadAllocationCount() - thread_);
+    double all = static_cast<double>(allocationCount() - all_);
+    double driver = static_cast<double>(threadDriverAllocationCount() - driver_);
     tTrapping = false;
     tInWindow = false;
     double n = units > 0 ? static_cast<double>(units) : 1.0;
-    state.counters[name] = static_cast<double>(threadAllocationCount() - thread_) / n;
+    state.counters[name] = thread / n;
     if (graphicsDriverNoted()) {
-        double driver = static_cast<double>(threadDriverAllocationCount() - driver_);
-        state.counters[std::string(name) + "_ours"] = (static_cast<double>(threadAllocationCount() - thread_) - driver) / n;
+        state.counters[std::string(name) + "_ours"] = (thread - driver) / n;
         state.counters[std::string(name) + "_driver"] = driver / n;
     }
-    state.counters[std::string(name) + "_all"] = static_cast<double>(allocationCount() - all_) / n;
+    state.counters[std::string(name) + "_all"] = all / n;
 }
 
 // --- The scripted player ----------------------------------------------------------------------
@@ -357,11 +360,23 @@ bool runHangtime(std::vector<std::string> arguments, long* maxResidentKb) {
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     int status = 0;
-    rusage usage{};
-    bool ran = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) == 0 && wait4(pid, &status, 0, &usage) == pid &&
-               WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    bool ran = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&quiet);
-    if (maxResidentKb) *maxResidentKb = usage.ru_maxrss;
+    // The peak is read from the running process: the one that wait4 reports also counts the
+    // memory of this process, whose pages the child shared until it started the game.
+    long peakKb = 0;
+    std::string statusPath = "/proc/" + std::to_string(pid) + "/status";
+    while (ran) {
+        pid_t done = waitpid(pid, &status, maxResidentKb ? WNOHANG : 0);
+        if (done == pid) break;
+        if (done < 0) ran = false;
+        std::ifstream proc(statusPath);
+        for (std::string line; std::getline(proc, line);)
+            if (line.rfind("VmHWM:", 0) == 0) peakKb = std::max(peakKb, std::atol(line.c_str() + 6));
+        usleep(5000);
+    }
+    ran = ran && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (maxResidentKb) *maxResidentKb = peakKb;
     return ran;
 }
 
