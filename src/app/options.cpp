@@ -58,7 +58,7 @@ std::string helpText() {
            "  --record FILE       write what the player does in the window, with each frame's\n"
            "                      time step, as an input file that replays exactly headless\n"
            "  --overview FILE     draw the whole scene from far away into a PNG, with the\n"
-           "                      hero's start and the enemies marked, and exit (2400 pixels\n"
+           "                      hero's start, exit, enemies, zones and wiring marked (2400 pixels\n"
            "                      wide unless --size is given; needs no display)\n"
            "  --report FILE       write the state after the last frame as JSON\n"
            "  --watch PATH        add a node (by scene path) to the report; may be repeated\n"
