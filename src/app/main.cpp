@@ -17,5 +17,6 @@ int main(int argc, char** argv) {
         std::fputs(ht::helpText().c_str(), stdout);
         return 0;
     }
+    if (!options.overviewFile.empty()) return ht::runOverview(options);
     return options.headless ? ht::runHeadless(options) : ht::runWindowed(options);
 }

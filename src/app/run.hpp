@@ -25,5 +25,7 @@ std::string buildReport(Engine& engine, const Options& options, long framesRun);
 
 int runHeadless(const Options& options);
 int runWindowed(const Options& options);
+/// Draws the overview picture of the scene the options name.
+int runOverview(const Options& options);
 
 }  // namespace ht

@@ -65,6 +65,8 @@ int runWindowed(const Options& options) {
     Engine engine(config);
     engine.log().setEcho(true);
     engine.screen().setSize(options.width, options.height);
+    if (options.hasSafeArea)
+        engine.screen().setSafeAreaInsets(options.safeLeft, options.safeBottom, options.safeRight, options.safeTop);
     if (!engine.pendingContentError().empty()) return contentFailure(engine.pendingContentError());
     installStorage(engine, options.dataDir, options.syncDir);  // the player's settings and progress
     InputScript recorded;

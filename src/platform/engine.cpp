@@ -388,6 +388,7 @@ void copyFields(const Component& from, Component& to) {
             case FieldKind::StringList: copyValue<std::vector<std::string>>(f, src, dst); break;
             case FieldKind::FloatList: copyValue<std::vector<float>>(f, src, dst); break;
             case FieldKind::RgbaList: copyValue<std::vector<Rgba>>(f, src, dst); break;
+            case FieldKind::Vec2List: copyValue<std::vector<Vec2>>(f, src, dst); break;
         }
     }
 }

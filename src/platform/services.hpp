@@ -136,6 +136,12 @@ public:
     Rect safeArea() const { return safeArea_; }
     void setSize(int width, int height);
     void setSafeArea(Rect area) { safeArea_ = area; }
+    /// A simulated notch (desktop and headless runs): the safe area lies these fractions of the
+    /// screen's width and height inside its left, bottom, right and top edges, also after
+    /// changes of size.
+    void setSafeAreaInsets(float left, float bottom, float right, float top);
+    /// The screen less the simulated insets, in pixels (the whole screen without insets).
+    Rect insetSafeArea() const;
     bool neverSleep = false;
     int targetFrameRate = -1;
     bool multiTouchSimulatesMouse = true;
@@ -143,6 +149,8 @@ public:
 private:
     int width_ = 1280, height_ = 720;
     Rect safeArea_{0, 0, 1280, 720};
+    float insetLeft_ = 0, insetBottom_ = 0, insetRight_ = 0, insetTop_ = 0;
+    bool hasInsets_ = false;
 };
 
 /// Fog and ambient light of the active scene.

@@ -50,7 +50,7 @@ TEST(Runner, HelpListsEveryOption) {
     Result r = runHangtime("--help");
     EXPECT_EQ(r.exitCode, 0);
     for (const char* option : {"--headless", "--scene", "--frames", "--input", "--report", "--watch", "--seed",
-                               "--mode", "--screenshot", "--data-dir", "--help"})
+                               "--mode", "--screenshot", "--data-dir", "--safe-area", "--help"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
@@ -61,7 +61,8 @@ TEST(Runner, ReportHoldsTheStateAfterTheLastFrame) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     nlohmann::json j = nlohmann::json::parse(readFile(report));
     for (const char* key : {"scene", "language", "frames", "framesRendered", "timescale", "timescaleUnscaled", "referenceTimescale",
-                            "blackFade", "timer", "health", "dead", "paused", "useHealthPoints", "log", "root", "watch"})
+                            "blackFade", "timer", "health", "dead", "paused", "levelCompleted", "rating", "topScore",
+                            "cameraZone", "useHealthPoints", "log", "root", "watch"})
         EXPECT_TRUE(j.contains(key)) << key;
     EXPECT_EQ(j["frames"], 30);
     EXPECT_EQ(j["framesRendered"], 30);
@@ -172,6 +173,11 @@ TEST(Runner, OptionsBeyondTheirRangeAreRefusedNotClamped) {
         {"--headless --frames 5 --size 4294968576x720" + rig, "--size expects WxH"},
         {"--headless --frames 5 --size 1280x" + rig, "--size expects WxH"},
         {"--headless --frames 5 --size 8x8" + rig, "16 to 16384"},
+        {"--headless --frames 5 --safe-area 0.05,0,0" + rig, "--safe-area expects L,B,R,T"},
+        {"--headless --frames 5 --safe-area 0.05,0,0,0.5" + rig, "each 0 to 0.45"},
+        {"--headless --frames 5 --safe-area 0.05,-0,0,0" + rig, "--safe-area expects"},
+        {"--headless --frames 5 --safe-area 0.05,0,0,0,0" + rig, "--safe-area expects"},
+        {"--headless --frames 5 --safe-area 1e-1,0,0,0" + rig, "--safe-area expects"},
         {"--headless --frames 5 --input " + folder + rig, "is a folder, not an input file"},
         {"--headless --frames 5 --report " + folder + rig, "is a folder"},
         {"--headless --frames 5 --scene " + folder, "is a folder, not a file"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -64,10 +65,15 @@ TEST(Localisation, EveryLanguageHasEveryTermAndTheGameNamesNoTermItLacks) {
     // The terms the interface and the code name.
     std::set<std::string> used = {"mGamMode", "mGMReg", "mGMBlRu", "mStart", "mLang", "LangName"};
     for (int i = 0; i <= 7; ++i) used.insert("tut" + std::to_string(i));
-    std::string scene = readText(engine.contentDir() + "/scenes/world_map.json");
     std::regex termField("\"term\": \"([A-Za-z0-9_]+)\"");
-    for (auto it = std::sregex_iterator(scene.begin(), scene.end(), termField); it != std::sregex_iterator(); ++it)
-        used.insert((*it)[1]);
+    for (const char* folder : {"/scenes", "/templates"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(engine.contentDir() + folder)) {
+            if (entry.path().extension() != ".json") continue;
+            std::string text = readText(entry.path().string());
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), termField); it != std::sregex_iterator(); ++it)
+                used.insert((*it)[1]);
+        }
+    EXPECT_TRUE(used.count("mResume") && used.count("mLevelComplete")) << "the level's menus are localised too";
     EXPECT_GT(used.size(), 20u);
     for (const std::string& key : used) EXPECT_TRUE(english.terms.count(key)) << key;
 }

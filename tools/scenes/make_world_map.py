@@ -2,9 +2,11 @@
 """Writes content/scenes/world_map.json, the world map: the level row, its three worlds'
 scenery and colours, and the menus (bars, game mode menu, settings, credits, black fade).
 The interface is laid out on a screen 720 units high; the map scales it to the real one.
-Run it after changing the layout:  python3 tools/scenes/make_world_map.py"""
+Run it after changing the layout, once the build has made the formatter:
+    python3 tools/scenes/make_world_map.py   (then it runs build/tools/ht_format_scenes on the file)"""
 import json
 import os
+import subprocess
 
 LEVELS = 37
 
@@ -79,8 +81,8 @@ def sprite(name, size, color=(1, 1, 1, 1)):
 
 
 def star(name, x, y):
-    return node(name, [sprite("ui/star_holder", (0.4, 0.4), (0.1, 0.08, 0.06, 1))],
-                [node("Fill", [sprite("ui/star", (0.32, 0.32))], position=[0, 0, -0.01])], position=[x, y, -0.34])
+    return node(name, [sprite("ui/star", (0.4, 0.4), (0.1, 0.08, 0.06, 1))],
+                [node("Fill", [sprite("ui/star_gold", (0.32, 0.32))], position=[0, 0, -0.01])], position=[x, y, -0.34])
 
 
 level_icon = node("LvlIcon", position=[0, 0, 0], children=[
@@ -288,3 +290,8 @@ out = os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", "
 with open(out, "w") as f:
     json.dump(scene, f, indent=1)
     f.write("\n")
+formatter = os.path.join(os.path.dirname(__file__), "..", "..", "build", "tools", "ht_format_scenes")
+if os.path.exists(formatter):
+    subprocess.run([formatter, out], check=True)
+else:
+    print("build/tools/ht_format_scenes is not built yet: format", out, "with it before committing")

@@ -16,6 +16,9 @@ namespace ht::gl {
 namespace {
 
 constexpr long long kForgetLabelsAfter = 600;  // frames
+// Labels hidden for a while (pooled pop-ups) keep their parsed text until there are many, so
+// that showing them again allocates nothing.
+constexpr size_t kManyLabels = 512;
 
 /// Maps fractions (u, v) of a rectangle to where they show: the corners are bottom-left,
 /// bottom-right, top-right, top-left, and turning and scaling keep them a parallelogram.
@@ -77,7 +80,7 @@ void InterfaceRenderer::draw(int width, int height) {
     batch_->flush();
     glDisable(GL_BLEND);
 
-    if (frame_ % kForgetLabelsAfter == 0)
+    if (frame_ % kForgetLabelsAfter == 0 && labels_.size() > kManyLabels)
         for (auto it = labels_.begin(); it != labels_.end();)
             it = frame_ - it->second.lastSeen > kForgetLabelsAfter ? labels_.erase(it) : std::next(it);
 }
