@@ -15,6 +15,7 @@
 #include "frontend/credits_script.hpp"
 #include "frontend/localised_text_script.hpp"
 #include "frontend/music_handler_script.hpp"
+#include "frontend/right_to_left_mirror_script.hpp"
 #include "frontend/settings_script.hpp"
 #include "frontend/trigger_click_on_escape_script.hpp"
 #include "frontend/world_scene_script.hpp"
@@ -115,6 +116,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<TriggerZoneScript>();
     registry.add<SettingsScript>();
     registry.add<LocalisedTextScript>();
+    registry.add<RightToLeftMirrorScript>();
     registry.add<TriggerClickOnEscapeScript>();
     PauseMenuScript::RegisterOperations();
     WorldSceneScript::RegisterOperations();

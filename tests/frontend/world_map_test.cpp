@@ -390,6 +390,12 @@ TEST_F(WorldMapTest, TheLanguageSwitchUpdatesTheMenuTheModeTextAndTheStartLabelA
         EXPECT_EQ(modeText.alignment, s.alignment) << s.language;
         EXPECT_EQ(start.text, s.startLabel) << s.language;
         EXPECT_EQ(start.fontSize, s.startSize) << s.language;
+        // Tick boxes move to the other end of their rows in a right-to-left language.
+        run(1);
+        RectTransform& tick = *engine->find("HUD/Canvas/Settings/Background/Blood/Tick")->getComponent<RectTransform>();
+        const bool rtl = s.alignment == TextAnchor::MiddleRight;
+        EXPECT_FLOAT_EQ(tick.anchorMin.x, rtl ? 1.0f : 0.0f) << s.language;
+        EXPECT_FLOAT_EQ(tick.anchoredPosition.x, rtl ? -16.0f : 16.0f) << s.language;
     }
 }
 

@@ -169,13 +169,16 @@ line_bottom = node("LineBottom", [stretch()], [
 ])
 
 
+MIRROR = {"type": "RightToLeftMirrorScript"}
+
+
 def mode_row(name, key, info, op, y):
     return node(name, [rect((0.5, 0.5), (0.5, 0.5), (0, y), (600, 110)), image((1, 1, 1, 0.08), "ui/button"), button(op)], [
-        node("Checkbox", [rect((0, 0.5), (0, 0.5), (24, 0), (56, 56), (0, 0.5)), image((1, 1, 1, 0.9), "ui/button", raycast=False)], [
+        node("Checkbox", [rect((0, 0.5), (0, 0.5), (24, 0), (56, 56), (0, 0.5)), image((1, 1, 1, 0.9), "ui/button", raycast=False), MIRROR], [
             node("Check", [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (46, 46)), image((0.15, 0.6, 0.25, 1), "ui/check", raycast=False)]),
         ]),
-        node("Label", [rect((0, 0.5), (1, 1), (52, 0), (-130, 0)), label("", 36, (1, 1, 1, 1), MIDDLE_LEFT), term(key)]),
-        node("Info", [rect((0, 0), (1, 0.5), (52, 0), (-130, 0)), label("", 22, (1, 1, 1, 0.75), MIDDLE_LEFT), term(info)]),
+        node("Label", [rect((0, 0.5), (1, 1), (52, 0), (-130, 0)), label("", 36, (1, 1, 1, 1), MIDDLE_LEFT), term(key), MIRROR]),
+        node("Info", [rect((0, 0), (1, 0.5), (52, 0), (-130, 0)), label("", 22, (1, 1, 1, 0.75), MIDDLE_LEFT), term(info), MIRROR]),
     ])
 
 
@@ -194,19 +197,19 @@ safe_area = node("SafeArea", [stretch()], [game_mode_menu])
 
 def toggle_row(name, key, op, y):
     return node(name, [rect((0, 0.5), (0, 0.5), (40, y), (330, 84), (0, 0.5)), image((1, 1, 1, 0.08), "ui/button"), button(op)], [
-        node("Tick", [rect((0, 0.5), (0, 0.5), (16, 0), (52, 52), (0, 0.5)), image((1, 1, 1, 0.9), "ui/button", raycast=False)], [
+        node("Tick", [rect((0, 0.5), (0, 0.5), (16, 0), (52, 52), (0, 0.5)), image((1, 1, 1, 0.9), "ui/button", raycast=False), MIRROR], [
             node("Check", [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (44, 44)), image((0.15, 0.6, 0.25, 1), "ui/check", raycast=False)]),
         ]),
-        node("Label", [rect((0, 0), (1, 1), (44, 0), (-104, 0)), label("", 30, (1, 1, 1, 1), MIDDLE_LEFT), term(key)]),
+        node("Label", [rect((0, 0), (1, 1), (44, 0), (-104, 0)), label("", 30, (1, 1, 1, 1), MIDDLE_LEFT), term(key), MIRROR]),
     ])
 
 
 def volume_row(name, key, icon, op, y):
-    bars = [node(f"v{k}", [rect((1, 0), (1, 0), (6 + 14 * k, 6), (10, 14 + 12 * k), (0, 0)), image((1, 1, 1, 1), raycast=False)])
+    bars = [node(f"v{k}", [rect((1, 0), (1, 0), (6 + 14 * k, 6), (10, 14 + 12 * k), (0, 0)), image((1, 1, 1, 1), raycast=False), MIRROR])
             for k in (1, 2, 3)]
     return node(name, [rect((1, 0.5), (1, 0.5), (-40, y), (330, 84), (1, 0.5)), image((1, 1, 1, 0.08), "ui/button"), button(op)], [
-        node("Icon", [rect((0, 0.5), (0, 0.5), (18, 0), (48, 48), (0, 0.5)), image((1, 1, 1, 1), icon, raycast=False)], bars),
-        node("Label", [rect((0, 0), (1, 1), (70, 0), (-156, 0)), label("", 30, (1, 1, 1, 1), MIDDLE_LEFT), term(key)]),
+        node("Icon", [rect((0, 0.5), (0, 0.5), (18, 0), (48, 48), (0, 0.5)), image((1, 1, 1, 1), icon, raycast=False), MIRROR], bars),
+        node("Label", [rect((0, 0), (1, 1), (70, 0), (-156, 0)), label("", 30, (1, 1, 1, 1), MIDDLE_LEFT), term(key), MIRROR]),
     ])
 
 
