@@ -12,6 +12,7 @@
 
 namespace ht {
 class Engine;
+class EnemyScript;
 class SceneNode;
 }  // namespace ht
 
@@ -21,6 +22,12 @@ namespace ht::bench {
 long long allocationCount();
 /// Those made by the calling thread only.
 long long threadAllocationCount();
+/// Those of the calling thread made inside the graphics driver (Mesa), once it is noted.
+long long threadDriverAllocationCount();
+/// Notes where the graphics driver's code is loaded (call once a GL context exists), so
+/// that allocations inside it are told apart from ours.
+void noteGraphicsDriver();
+bool graphicsDriverNoted();
 
 /// Registers the game's component types once per process.
 void registerGameOnce();
@@ -52,13 +59,14 @@ class AllocationWindow {
 public:
     /// Opens the window (HT_BENCH_TRAP_ALLOCATIONS=1: the first allocation in it traps).
     AllocationWindow();
-    /// Closes the window and sets the counter `name` (this thread) and `name`_all (every thread) per unit.
+    /// Closes the window and sets the counter `name` (this thread) and `name`_all (every thread)
+    /// per unit; with the graphics driver noted, also `name`_ours and `name`_driver (this thread).
     void report(benchmark::State& state, const char* name, long long units) const;
     /// This thread's allocations since the window opened.
     double total() const { return static_cast<double>(threadAllocationCount() - thread_); }
 
 private:
-    long long all_, thread_;
+    long long all_, thread_, driver_;
 };
 
 /// Runs `one` once per benchmark iteration, timing each run and counting the allocations per
@@ -102,9 +110,36 @@ private:
     long next_ = 0;
 };
 
+/// A gunfight in the arena that goes on for ever: ten gunmen on both sides of the hero, one
+/// per side engaged at a time (the game's rule), the side slots handed on every half second
+/// so that every gunman in turn counts down, shoots and is shot at; the hero returns fire at
+/// each in turn; nobody dies.
+class ArenaFight {
+public:
+    /// Loads tests/scenes/arena.json into the engine and sets the gunmen up.
+    explicit ArenaFight(Engine& engine);
+    /// The next frame: healing, slots, the hero's shot, then the engine's step of 1/60 s.
+    void play();
+    /// Plays until every pool, buffer and marker has been used once.
+    void warmUp();
+    /// Gunmen engaged with the hero now.
+    int engaged() const;
+
+private:
+    Engine& engine_;
+    std::vector<EnemyScript*> gunmen_;
+    long long frame_ = 0;
+};
+
+/// Runs the hangtime executable offscreen with these arguments (and a data folder in /tmp),
+/// its output dropped; false unless it ran and exited with 0. maxResidentKb: its peak memory.
+bool runHangtime(std::vector<std::string> arguments, long* maxResidentKb = nullptr);
+
 /// The benchmark content folder's test scenes.
 std::string testScene(const char* name);
 /// The build index of the level with the most nodes and components (the heaviest to load).
 int heaviestLevel(Engine& engine);
+/// Nodes and components of the engine's active scene.
+long sceneWeight(Engine& engine);
 
 }  // namespace ht::bench

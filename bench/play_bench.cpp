@@ -1,14 +1,12 @@
 // Whole stretches of play and loading:
 // - PlayMinute: a scripted minute of play in the placeholder level (3600 frames of aiming,
 //   jumping, flying and shooting targets); allocations counted over the whole minute.
-// - LevelLoad: loading the heaviest level of the build, milliseconds per load.
+// - LevelLoad: loading the heaviest level of the build, milliseconds per load; ArenaLoad: the
+//   arena test scene with its gunmen (the scene with the most templates in it).
 // - ScaledSceneFrame / ScaledSceneLoad: that level with 1000 more stretches of scenery, targets
 //   and a few movers, 10 000 components more, stepped and loaded.
 // - StartToFirstFrame: the hangtime executable started on the level until its first frame is
 //   drawn and it has ended (--frames 1, offscreen).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,8 +16,6 @@
 #include "bench_support.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene_node.hpp"
-
-extern char** environ;
 
 namespace ht::bench {
 namespace {
@@ -56,9 +52,19 @@ void LevelLoad(benchmark::State& state) {
     Engine engine;
     int level = heaviestLevel(engine);
     timeEach(state, "allocs_per_load", [&] { engine.loadSceneNow(level); }, true);
+    state.counters["nodes_and_components"] = static_cast<double>(sceneWeight(engine));
     state.SetLabel(engine.buildScenePath(level));
 }
 BENCHMARK(LevelLoad)->Unit(benchmark::kMillisecond);
+
+void ArenaLoad(benchmark::State& state) {
+    resetGameState();
+    Engine engine;
+    std::string path = testScene("arena.json");
+    timeEach(state, "allocs_per_load", [&] { engine.loadSceneFileNow(path); }, true);
+    state.counters["nodes_and_components"] = static_cast<double>(sceneWeight(engine));
+}
+BENCHMARK(ArenaLoad)->Unit(benchmark::kMillisecond);
 
 // --- The scaled scene -----------------------------------------------------------------------------
 
@@ -122,26 +128,14 @@ BENCHMARK(ScaledSceneLoad)->Unit(benchmark::kMillisecond);
 // --- Start-up ----------------------------------------------------------------------------------------
 
 void StartToFirstFrame(benchmark::State& state) {
-    std::string dataDir = "/tmp/hangtime-bench-data";
     FrameSamples samples;
     for (auto _ : state) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        const char* argv[] = {HT_HANGTIME_EXE, "--scene", "1", "--frames", "1", "--data-dir", dataDir.c_str(), nullptr};
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
         auto start = FrameSamples::Clock::now();
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawn(&pid, argv[0], &quiet, nullptr, const_cast<char**>(argv), environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            posix_spawn_file_actions_destroy(&quiet);
+        if (!runHangtime({"--scene", "1", "--frames", "1"})) {
             state.SkipWithError("hangtime did not run offscreen");
             return;
         }
         samples.add(start);
-        posix_spawn_file_actions_destroy(&quiet);
     }
     samples.report(state, true);
 }

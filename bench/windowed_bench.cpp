@@ -1,13 +1,16 @@
 // Windowed frames as a player gets them: events, step, drawing and present, offscreen at
 // 1280x720 on Mesa's software renderer, each frame waited for with glFinish so that the time
-// is the whole frame's. The rig scene, and the placeholder level played by the scripted player
-// with the renderer on one and on two threads (LP_NUM_THREADS). Prints the median, the 99th
-// percentile and the worst of 600 frames after a round of play (the level) and 60 drawn frames, the frames per second at the
-// median, allocations per frame (all of it, and events and step alone), and the time from opening the window to the first frame.
+// is the whole frame's. The rig scene; the placeholder level played by the scripted player
+// with the renderer on one and on two threads (LP_NUM_THREADS); and the arena's gunfight on
+// one thread. Prints the median, the 99th percentile and the worst of 600 frames after a round
+// of play and 60 drawn frames, the frames per second at the median, the time from opening the
+// window to the first frame, and heap allocations per frame: all of this thread's, ours (the
+// game, the engine layer, SDL and the other libraries it calls), the graphics driver's (Mesa
+// inside the GL calls), and those of events and step alone.
 // Run: build/ht_bench --benchmark_filter=Windowed
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "bench_support.hpp"
@@ -19,8 +22,10 @@ namespace {
 
 constexpr int kWarmUp = 60, kFrames = 600;
 
+enum class Play { Rig, Level, Fight };
+
 /// renderThreads 0: Mesa's own choice.
-void windowedFrames(benchmark::State& state, const char* label, int renderThreads, bool level) {
+void windowedFrames(benchmark::State& state, const char* label, int renderThreads, Play play) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (renderThreads > 0) setenv("LP_NUM_THREADS", std::to_string(renderThreads).c_str(), 1);
     else unsetenv("LP_NUM_THREADS");
@@ -37,15 +42,30 @@ void windowedFrames(benchmark::State& state, const char* label, int renderThread
             state.SkipWithError(("no OpenGL window: " + error).c_str());
             return;
         }
-        if (level) engine.loadSceneNow(1);
-        else engine.loadSceneFileNow(testScene("rig.json"));
-        ScriptedPlayer player(engine);
+        noteGraphicsDriver();
+        std::unique_ptr<ScriptedPlayer> player;
+        std::unique_ptr<ArenaFight> fight;
+        std::function<void()> step;
+        switch (play) {
+        case Play::Rig:
+            engine.loadSceneFileNow(testScene("rig.json"));
+            step = [&] { engine.step(1.0f / 60); };
+            break;
+        case Play::Level:
+            engine.loadSceneNow(heaviestLevel(engine));
+            player = std::make_unique<ScriptedPlayer>(engine);
+            step = [&] { player->play(); };
+            break;
+        case Play::Fight:
+            fight = std::make_unique<ArenaFight>(engine);
+            step = [&] { fight->play(); };
+            break;
+        }
         long long stepAllocations = 0;  // events and the engine's step, without the drawing
         auto frame = [&] {
             long long before = threadAllocationCount();
             desktop.pollEvents(engine);
-            if (level) player.play();
-            else engine.step(1.0f / 60);
+            step();
             stepAllocations += threadAllocationCount() - before;
             desktop.draw(engine);
             desktop.present();
@@ -54,7 +74,10 @@ void windowedFrames(benchmark::State& state, const char* label, int renderThread
         frame();
         FrameSamples first(1);
         first.add(opening);
-        if (level) player.warmUp();  // a round played without drawing, then drawn frames
+        // Play without drawing first (a round of the level, the fight's every pool used once),
+        // then drawn frames, so that every picture and text has been drawn once.
+        if (player) player->warmUp();
+        if (fight) fight->warmUp();
         for (int i = 1; i < kWarmUp; ++i) frame();
         FrameSamples samples(kFrames);
         stepAllocations = 0;
@@ -73,19 +96,43 @@ void windowedFrames(benchmark::State& state, const char* label, int renderThread
         state.counters["fps_p50"] = median > 0 ? 1000 / median : 0;
         state.counters["first_frame_ms"] = firstMs;
         std::printf("windowed %s 1280x720 offscreen, %s: p50 %.2f ms (%.0f fps), p99 %.2f ms, worst %.2f ms of %d frames; "
-                    "first frame %.1f ms\n",
+                    "first frame %.1f ms; allocations per frame: %.2f ours, %.2f in the GL driver\n",
                     label, renderThreads > 0 ? (std::to_string(renderThreads) + " render thread(s)").c_str() : "Mesa's threads",
-                    median, median > 0 ? 1000 / median : 0, p99, worst, kFrames, firstMs);
+                    median, median > 0 ? 1000 / median : 0, p99, worst, kFrames, firstMs,
+                    state.counters["allocs_per_frame_ours"].value, state.counters["allocs_per_frame_driver"].value);
     }
 }
 
-void RigWindowedFrames(benchmark::State& state) { windowedFrames(state, "rig", 0, false); }
+void RigWindowedFrames(benchmark::State& state) { windowedFrames(state, "rig", 0, Play::Rig); }
 BENCHMARK(RigWindowedFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void LevelWindowedFrames(benchmark::State& state) {
-    windowedFrames(state, "placeholder level", static_cast<int>(state.range(0)), true);
+    windowedFrames(state, "placeholder level", static_cast<int>(state.range(0)), Play::Level);
 }
 BENCHMARK(LevelWindowedFrames)->Arg(1)->Arg(2)->ArgName("render_threads")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void FightWindowedFrames(benchmark::State& state) { windowedFrames(state, "arena fight", 1, Play::Fight); }
+BENCHMARK(FightWindowedFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// Offscreen runs of the level, 600 and 10 000 frames: the peak memory of the long run stays
+/// within a few MB of the short one's (frames are finished, not queued without end).
+void WindowedMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        long shortKb = 0, longKb = 0;
+        if (!runHangtime({"--scene", "1", "--size", "640x360", "--frames", "600"}, &shortKb) ||
+            !runHangtime({"--scene", "1", "--size", "640x360", "--frames", "10000"}, &longKb)) {
+            state.SkipWithError("hangtime did not run offscreen");
+            return;
+        }
+        state.counters["peak_600_frames_mb"] = static_cast<double>(shortKb) / 1024;
+        state.counters["peak_10000_frames_mb"] = static_cast<double>(longKb) / 1024;
+        state.counters["growth_mb"] = static_cast<double>(longKb - shortKb) / 1024;
+        std::printf("offscreen level 640x360: peak memory %.1f MB after 600 frames, %.1f MB after 10 000 (%+.1f MB)\n",
+                    static_cast<double>(shortKb) / 1024, static_cast<double>(longKb) / 1024,
+                    static_cast<double>(longKb - shortKb) / 1024);
+    }
+}
+BENCHMARK(WindowedMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace ht::bench

@@ -6,10 +6,14 @@
 
 #include <filesystem>
 
+#include "camera/camera_script.hpp"
+#include "camera/camera_zone_script.hpp"
 #include "core/game_components.hpp"
 #include "core/root_script.hpp"
 #include "enemies/enemy_script.hpp"
+#include "frontend/saved_progress.hpp"
 #include "hud/achievement_toast.hpp"
+#include "hud/level_complete_script.hpp"
 #include "platform/render.hpp"
 #include "platform/engine.hpp"
 #include "platform/file_storage.hpp"
@@ -50,6 +54,7 @@ std::string buildReport(Engine& engine, const Options& options, long framesRun) 
     RootScript* root = RootScript::rootInstance.get();
     Image* fade = root ? root->blackFade.get() : nullptr;
     report.setString("scene", engine.activeScene().name());
+    report.setString("language", engine.localisation().languageCode());
     report.setInt("buildIndex", engine.activeScene().buildIndex());
     report.setInt("frames", framesRun);
     report.setInt("framesRendered", RootScript::framesRendered);
@@ -61,6 +66,16 @@ std::string buildReport(Engine& engine, const Options& options, long framesRun) 
     report.setFloat("health", RootScript::health);
     report.setBool("dead", root && root->dead);
     report.setBool("paused", root && root->paused);
+    // The level's end: the complete screen, the stars reached and what the store keeps.
+    report.setBool("levelCompleted", root && root->levelCompleted);
+    int level = engine.activeScene().buildIndex() - 1;
+    report.setInt("rating", saved::LvlRating(level).value());
+    report.setInt("topScore", saved::TopScoreLvl(level).value());
+    LevelCompleteScript* complete = LevelCompleteScript::instance.get();
+    report.setFloat("starValue", complete ? complete->rating : 0);
+    CameraScript* cameraScript = CameraScript::cameraScriptInstance.get();
+    CameraZoneScript* zone = cameraScript ? cameraScript->ActiveZone() : nullptr;
+    report.setString("cameraZone", zone ? zone->node().path() : "");
     report.setBool("useHealthPoints", RootScript::useHealthPoints);
     report.setFloat("engineTimeScale", engine.time().timeScale());
     // The fight: banked score, the running chain, kills so far and enemies engaged this frame.

@@ -16,6 +16,8 @@ int runHeadless(const Options& options) {
     config.seed = options.seed;
     Engine engine(config);
     engine.screen().setSize(options.width, options.height);
+    if (options.hasSafeArea)
+        engine.screen().setSafeAreaInsets(options.safeLeft, options.safeBottom, options.safeRight, options.safeTop);
     // Headless runs keep settings and progress in memory unless a folder is named, so that a
     // run never depends on what an earlier one saved.
     if (!options.dataDir.empty()) installStorage(engine, options.dataDir, options.syncDir);

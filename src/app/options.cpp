@@ -18,6 +18,23 @@ bool parseWhole(const std::string& text, unsigned long long min, unsigned long l
     return errno != ERANGE && out >= min && out <= max;
 }
 
+/// "L,B,R,T": four decimal fractions, each 0 to 0.45, written with digits and one optional point.
+bool parseInsets(const std::string& text, float (&out)[4]) {
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        size_t end = i < 3 ? text.find(',', start) : text.size();
+        if (end == std::string::npos) return false;
+        std::string part = text.substr(start, end - start);
+        if (part.empty() || part.size() > 12 || part.find_first_not_of("0123456789.") != std::string::npos ||
+            part.find('.') != part.rfind('.') || part == ".")
+            return false;
+        out[i] = std::strtof(part.c_str(), nullptr);
+        if (!(out[i] >= 0 && out[i] <= 0.45f)) return false;
+        start = end + 1;
+    }
+    return start == text.size() + 1;
+}
+
 bool isFolder(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -41,7 +58,7 @@ std::string helpText() {
            "  --record FILE       write what the player does in the window, with each frame's\n"
            "                      time step, as an input file that replays exactly headless\n"
            "  --overview FILE     draw the whole scene from far away into a PNG, with the\n"
-           "                      hero's start and the enemies marked, and exit (2400 pixels\n"
+           "                      hero's start, exit, enemies, zones and wiring marked (2400 pixels\n"
            "                      wide unless --size is given; needs no display)\n"
            "  --report FILE       write the state after the last frame as JSON\n"
            "  --watch PATH        add a node (by scene path) to the report; may be repeated\n"
@@ -50,6 +67,8 @@ std::string helpText() {
            "                      directly plays in\n"
            "  --screenshot FILE   save the last frame as PNG (windowed runs)\n"
            "  --size WxH          screen size in pixels, 16 to 16384 each (default 1280x720)\n"
+           "  --safe-area L,B,R,T simulate a notch: the safe area's insets from the left, bottom,\n"
+           "                      right and top edges in viewport units, 0 to 0.45 each\n"
            "  --data-dir DIR      where settings and progress are kept\n"
            "  --sync-dir DIR      also keep progress in DIR (a synchronised folder), merged with\n"
            "                      this computer's copy; remembered for later runs, \"\" forgets it\n"
@@ -141,6 +160,19 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
             o.sizeGiven = true;
+        } else if (arg == "--safe-area") {
+            std::string text;
+            if (!value(text)) return false;
+            float insets[4];
+            if (!parseInsets(text, insets)) {
+                error = "--safe-area expects L,B,R,T such as 0.05,0,0,0, each 0 to 0.45, got \"" + text.substr(0, 60) + "\"";
+                return false;
+            }
+            o.hasSafeArea = true;
+            o.safeLeft = insets[0];
+            o.safeBottom = insets[1];
+            o.safeRight = insets[2];
+            o.safeTop = insets[3];
         } else if (arg == "--data-dir") {
             if (!value(o.dataDir)) return false;
         } else if (arg == "--sync-dir") {

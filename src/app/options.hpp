@@ -29,6 +29,10 @@ struct Options {
     bool sizeGiven = false;  // --size was on the command line
     /// Draw the whole level from far away into this PNG and exit.
     std::string overviewFile;
+    /// A simulated notch: the safe area's insets from the left, bottom, right and top edges,
+    /// in viewport units (fractions of the screen).
+    bool hasSafeArea = false;
+    float safeLeft = 0, safeBottom = 0, safeRight = 0, safeTop = 0;
 };
 
 /// Fills options from argv; false with an error message on a bad command line.

@@ -1,5 +1,6 @@
 // Overview pictures: the whole level drawn from far away, with what a reviewer looks for
-// marked on it (the hero's start, the enemies), so a level can be judged at a glance.
+// marked on it (the hero's start, the exit, the enemies, the camera zones, and the signal
+// wiring from writers to readers), so a level can be judged at a glance.
 //   hangtime --scene N|FILE --overview FILE.png
 // The level is loaded and its start-up frame run; the interface is hidden, fog turned off,
 // and the main camera moved back until every solid piece is in view.
@@ -10,8 +11,11 @@
 #include <vector>
 
 #include "app/run.hpp"
+#include "camera/camera_zone_script.hpp"
 #include "core/root_script.hpp"
 #include "enemies/enemy_script.hpp"
+#include "level/exit_door_script.hpp"
+#include "level/io_script.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/render.hpp"
@@ -55,6 +59,24 @@ void addMark(Engine& engine, const std::string& name, Vec2 at, Vec2 size, Rgba c
     mark.addComponent<MeshRenderer>().color = color;
 }
 
+/// A thin bar from one point of the play plane to another, with a square at the reader's end.
+void addWire(Engine& engine, Vec2 from, Vec2 to, float width, Rgba color) {
+    Vec2 d = to - from;
+    float length = std::sqrt(d.x * d.x + d.y * d.y);
+    if (length < 1e-3f) return;
+    SceneNode& wire = engine.createNode("Overview/Wire");
+    wire.setPosition({(from.x + to.x) * 0.5f, (from.y + to.y) * 0.5f, -1.6f});
+    wire.setRotation(Quat::euler(0, 0, std::atan2(d.y, d.x) * mathf::kRadToDeg));
+    wire.setLocalScale({length, width, 0.1f});
+    wire.addComponent<MeshRenderer>().color = color;
+    addMark(engine, "WireEnd", to, {width * 4, width * 4}, color);
+}
+
+/// A signal field read by its component (its name says input), rather than written.
+bool readsSignal(const std::string& field) {
+    return field.find("nput") != std::string::npos;
+}
+
 void addLabel(Engine& engine, const std::string& text, Vec2 at, float height, Rgba color) {
     SceneNode& label = engine.createNode("Overview/Label");
     label.setPosition({at.x, at.y, -1.7f});
@@ -68,6 +90,12 @@ void addLabel(Engine& engine, const std::string& text, Vec2 at, float height, Rg
 Bounds markLevel(Engine& engine) {
     Bounds level;
     std::vector<Vec2> heroes, enemies;
+    std::vector<Collider2D::Bounds> zones;
+    std::vector<Vec2> exits;
+    struct Wire {
+        Vec2 from, to;
+    };
+    std::vector<Wire> wires;
     eachNode(engine.activeScene(), [&](SceneNode& node) {
         if (!node.activeInHierarchy()) return;
         for (int i = 0; i < node.componentCount(); ++i) {
@@ -82,12 +110,34 @@ Bounds markLevel(Engine& engine) {
             }
             if (dynamic_cast<PlayerScript*>(c)) heroes.push_back(at);
             if (dynamic_cast<EnemyScript*>(c)) enemies.push_back(at);
+            if (dynamic_cast<ExitDoorScript*>(c)) exits.push_back(at);
+            // Signal wiring: every reference to another node's signal, from writer to reader.
+            for (const FieldInfo& f : c->fieldTable()) {
+                if (f.kind != FieldKind::ComponentRef || !f.refTypeName || std::string(f.refTypeName) != "IOScript") continue;
+                Component* signal = f.readRef(f.address(c));
+                if (!signal || &signal->node() == &node) continue;
+                Vec2 other(signal->node().position().x, signal->node().position().y);
+                if (readsSignal(f.name)) wires.push_back({other, at});
+                else wires.push_back({at, other});
+            }
+            if (dynamic_cast<CameraZoneScript*>(c))
+                if (auto* area = node.getComponent<Collider2D>()) zones.push_back(area->bounds());
         }
     });
     float text = level.empty() ? 1 : std::max(0.6f, (level.max.x - level.min.x) / 80);
     for (Vec2 at : heroes) {
         addMark(engine, "Start", at, {1.2f, 2.0f}, {0.1f, 0.85f, 0.2f, 0.45f});
         addLabel(engine, "START", at + Vec2(0, 1.2f + text), text, {0.1f, 0.6f, 0.15f, 1});
+        level.add(at);
+    }
+    for (const Collider2D::Bounds& zone : zones) {
+        addMark(engine, "CameraZone", zone.center(), zone.size(), {0.2f, 0.4f, 1.0f, 0.18f});
+        addLabel(engine, "CAMERA ZONE", {zone.center().x, zone.max.y - text}, text * 0.8f, {0.15f, 0.3f, 0.8f, 1});
+    }
+    for (const Wire& w : wires) addWire(engine, w.from, w.to, text * 0.12f, {1.0f, 0.75f, 0.05f, 0.9f});
+    for (Vec2 at : exits) {
+        addMark(engine, "Exit", at, {1.4f, 2.4f}, {1.0f, 0.85f, 0.1f, 0.45f});
+        addLabel(engine, "EXIT", at + Vec2(0, 1.4f + text), text, {0.75f, 0.55f, 0.0f, 1});
         level.add(at);
     }
     for (Vec2 at : enemies) {

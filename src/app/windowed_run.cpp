@@ -80,6 +80,8 @@ struct WindowedRun {
         previous = start;
         recorder.record(frameCount, seconds, engine.screen().width(), engine.screen().height(), engine.input());
         engine.step(seconds);
+        // Pictures and recordings played back never start a browser; the log names the page.
+        if (!fixedFrames) desktop.openWebPages(engine);
 #ifdef HT_HAS_OPENAL
         audio.sync(engine);
 #endif
@@ -169,6 +171,8 @@ int runWindowed(const Options& options) {
     Engine& engine = run->engine;
     engine.log().setEcho(true);
     engine.screen().setSize(options.width, options.height);
+    if (options.hasSafeArea)
+        engine.screen().setSafeAreaInsets(options.safeLeft, options.safeBottom, options.safeRight, options.safeTop);
     if (!engine.pendingContentError().empty()) return contentFailure(engine.pendingContentError());
     gl::preparePage();
     installStorage(engine, options.dataDir, options.syncDir);  // the player's settings and progress

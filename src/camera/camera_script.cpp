@@ -1,5 +1,7 @@
 #include "camera/camera_script.hpp"
 
+#include "camera/camera_zone_script.hpp"
+#include "camera/cutscene_camera_script.hpp"
 #include "core/dampen.hpp"
 #include "core/root_script.hpp"
 #include "enemies/enemy_script.hpp"
@@ -16,6 +18,8 @@ const FieldTable& CameraScript::fields() {
         HT_FIELD(CameraScript, focusPos),          HT_FIELD(CameraScript, focusPosSmoothed),
         HT_FIELD(CameraScript, fakePos),           HT_FIELD(CameraScript, kickbackPos),
         HT_FIELD(CameraScript, kickbackSoftPos),   HT_FIELD(CameraScript, screenshakeAmount),
+        HT_FIELD(CameraScript, glassMaterial),     HT_FIELD(CameraScript, glassMaterialBright),
+        HT_FIELD(CameraScript, startPos),
     };
     return table;
 }
@@ -85,6 +89,17 @@ void CameraScript::update() {
             if (EnemyScript* enemy = entry.get(); enemy && !enemy->dead && enemy->engagedWithPlayer)
                 ZoomToFit(enemy->node().position(), 0.125f, 1, 0);
 
+    // Active zones keep their points in view; the first point of each also draws the follow point.
+    for (const Handle<CameraZoneScript>& entry : cameraZoneList) {
+        CameraZoneScript* zone = entry.get();
+        if (!zone || !zone->activated) continue;
+        Vec3 origin = zone->node().position();
+        for (size_t i = 0; i < zone->focusPoints.size(); ++i) {
+            Vec2 p = Vec2(origin.x, origin.y) + zone->focusPoints[i];
+            ZoomToFit({p.x, p.y, 0}, zone->edgeSize, zone->actualZoomStrength, i == 0 ? zone->actualMoveStrength : 0);
+        }
+    }
+
     focusPosSmoothed = Dampen::DampUnscaled(focusPos, focusPosSmoothed, panSmoothAmount / 3);
 
     Vec3 bottom = camera->viewportToWorldPoint({safeZoneBottomRef.x, safeZoneBottomRef.y, -fakePos.z});
@@ -98,11 +113,24 @@ void CameraScript::update() {
     if (focusPosSmoothed.y < safeZoneBottom.y) fakePos.y -= (safeZoneBottom.y - focusPosSmoothed.y) * panSmoothAmount * f;
     else if (focusPosSmoothed.y > safeZoneTop.y) fakePos.y += (focusPosSmoothed.y - safeZoneTop.y) * panSmoothAmount * f;
 
+    if (CutsceneCameraScript* cutscene = activeCutsceneCamera.get()) {
+        // A slow hand-held sway around the cut-scene camera's place.
+        float t = static_cast<float>(Engine::current().time().time());
+        fakePos = cutscene->node().position() + Vec3(std::sin(t * 0.8f) * 0.05f, std::cos(t * 1.2f + 1) * 0.06f, 0);
+        activeCutsceneCamera.reset();
+    }
+
     // Fog keeps its distance from the play plane while the camera backs away.
     RenderSettings& rs = Engine::current().renderSettings();
     float backedAway = startPos.z - fakePos.z;
     rs.fogStartDistance = fogStart + backedAway;
     rs.fogEndDistance = fogEnd + backedAway;
+
+    float glassScroll = fakePos.x + fakePos.y;
+    if (Material* glass = glassMaterial.empty() ? nullptr : Material::find(glassMaterial))
+        glass->mainTextureOffset = {0, glassScroll * 0.025f};
+    if (Material* glass = glassMaterialBright.empty() ? nullptr : Material::find(glassMaterialBright))
+        glass->mainTextureOffset = {0, glassScroll * 0.075f};
 
     float t = RootScript::timescale;
     kickbackSpeed += Dampen::DampAdd(Vec3(), kickbackPos, 0.45f);
@@ -119,6 +147,12 @@ void CameraScript::update() {
     node().setPosition(fakePos + (heroPos - node().position()) * 0.05f + kickbackPos + kickbackSoftPos + shake * 0.3f);
 
     focusPos = {-999, -999};
+}
+
+CameraZoneScript* CameraScript::ActiveZone() const {
+    for (const Handle<CameraZoneScript>& entry : cameraZoneList)
+        if (CameraZoneScript* zone = entry.get(); zone && zone->activated) return zone;
+    return nullptr;
 }
 
 void CameraScript::ZoomToFit(Vec3 pos, float edgeSize, float zoomStrength, float moveStrength) {

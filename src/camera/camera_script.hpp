@@ -1,8 +1,13 @@
 #pragma once
 // The gameplay camera on "Main Camera": follows the hero with a dead zone that rises while he
-// is in the air, looks a little ahead of his running, backs away to keep him inside the
-// screen, and adds a stiff and a soft kickback spring and a random shake on top.
+// is in the air, looks a little ahead of his running, backs away to keep him, the enemies he
+// fights and the active camera zones' points inside the screen, and adds a stiff and a soft
+// kickback spring and a random shake on top. A cut-scene camera may take over its position.
+// It also keeps the fog's distance from the play plane and scrolls the glass materials.
 // fakePos is where the camera steers; the node sits at fakePos plus the transient offsets.
+
+#include <string>
+#include <vector>
 
 #include "platform/component.hpp"
 #include "platform/math.hpp"
@@ -11,6 +16,8 @@
 namespace ht {
 
 class Camera;
+class CameraZoneScript;
+class CutsceneCameraScript;
 
 class CameraScript : public Component {
 public:
@@ -31,10 +38,20 @@ public:
     Vec3 startPos;
     float fogStart = 18, fogEnd = 60;
     Handle<Camera> theCamera;
+    /// Materials (by name) whose texture scrolls with the camera, a reflection's parallax;
+    /// empty or missing: none.
+    std::string glassMaterial, glassMaterialBright;
     Vec3 fakePos;
     Vec3 kickbackPos, kickbackSpeed;
     Vec3 kickbackSoftPos, kickbackSoftSpeed;
+    /// The cut-scene camera that asked for control this frame; cleared every frame.
+    Handle<CutsceneCameraScript> activeCutsceneCamera;
     float screenshakeAmount = 0;
+    /// Zones registered by themselves.
+    std::vector<Handle<CameraZoneScript>> cameraZoneList;
+
+    /// The first active zone, or nullptr.
+    CameraZoneScript* ActiveZone() const;
 
     /// Pushes the stiff spring (recoil, hits), in world units per frame.
     void Kickback(Vec3 dir);

@@ -1,6 +1,10 @@
 #include "core/game_components.hpp"
 
+#include "camera/background_camera_script.hpp"
 #include "camera/camera_script.hpp"
+#include "camera/camera_zone_script.hpp"
+#include "camera/cutscene_camera_script.hpp"
+#include "camera/world_settings_script.hpp"
 #include "core/bullet_script.hpp"
 #include "core/missile_script.hpp"
 #include "core/root_script.hpp"
@@ -9,16 +13,48 @@
 #include "enemies/enemy_type1_script.hpp"
 #include "frontend/cloud_load_script.hpp"
 #include "frontend/credits_script.hpp"
+#include "frontend/localised_text_script.hpp"
 #include "frontend/music_handler_script.hpp"
+#include "frontend/right_to_left_mirror_script.hpp"
+#include "frontend/settings_script.hpp"
+#include "frontend/trigger_click_on_escape_script.hpp"
 #include "frontend/world_scene_script.hpp"
 #include "hud/achievement_toast.hpp"
+#include "hud/canvas_helper.hpp"
+#include "hud/dnum_script.hpp"
+#include "hud/health_ui_script.hpp"
 #include "hud/hud_weapon_script.hpp"
+#include "hud/level_complete_script.hpp"
 #include "hud/pause_menu_script.hpp"
 #include "hud/speechbubble.hpp"
 #include "hud/timer_increase_ui_script.hpp"
+#include "hud/timer_script.hpp"
+#include "level/arena_cleared_script.hpp"
+#include "level/button_script.hpp"
+#include "level/canister_script.hpp"
+#include "level/countdown_timer_script.hpp"
+#include "level/crate_script.hpp"
+#include "level/custom_function_script.hpp"
+#include "level/door_script.hpp"
+#include "level/exit_door_script.hpp"
+#include "level/force_jump_script.hpp"
+#include "level/hide_on_play_script.hpp"
+#include "level/io_door_script.hpp"
+#include "level/io_logic_script.hpp"
+#include "level/io_script.hpp"
+#include "level/player_follow_script.hpp"
+#include "level/tall_canister_dispencer_script.hpp"
+#include "level/tall_canister_script.hpp"
+#include "level/trigger_zone_script.hpp"
+#include "level/conveyor_script.hpp"
+#include "level/grind_rail_script.hpp"
 #include "level/practice_target_script.hpp"
+#include "level/roll_table_script.hpp"
+#include "level/rope_script.hpp"
 #include "level/shuttle_move_script.hpp"
+#include "level/skateboard_script.hpp"
 #include "level/wobble_script.hpp"
+#include "level/zipline_script.hpp"
 #include "platform/scene_file.hpp"
 #include "player/player_script.hpp"
 
@@ -35,6 +71,12 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<EnemyScript>();
     registry.add<EnemyType1Script>();
     registry.add<WobbleScript>();
+    registry.add<RopeScript>();
+    registry.add<ZiplineScript>();
+    registry.add<GrindRailScript>();
+    registry.add<ConveyorScript>();
+    registry.add<SkateboardScript>();
+    registry.add<RollTableScript>();
     registry.add<CameraScript>();
     registry.add<PauseMenuScript>();
     registry.add<MusicHandlerScript>();
@@ -45,8 +87,42 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<WorldSceneScript>();
     registry.add<CloudLoadScript>();
     registry.add<AchievementToast>();
+    registry.add<CameraZoneScript>();
+    registry.add<CutsceneCameraScript>();
+    registry.add<BackgroundCameraScript>();
+    registry.add<WorldSettingsScript>();
+    registry.add<dNumScript>();
+    registry.add<TimerScript>();
+    registry.add<HealthUIScript>();
+    registry.add<CanvasHelper>();
+    registry.add<LevelCompleteScript>();
+    registry.add<ArenaClearedScript>();
+    // The signal network and the props.
+    registry.add<ButtonScript>();
+    registry.add<CanisterScript>();
+    registry.add<CountdownTimerScript>();
+    registry.add<CrateScript>();
+    registry.add<CustomFunctionScript>();
+    registry.add<DoorScript>();
+    registry.add<ExitDoorScript>();
+    registry.add<ForceJumpScript>();
+    registry.add<HideOnPlayScript>();
+    registry.add<IODoorScript>();
+    registry.add<IOLogicScript>();
+    registry.add<IOScript>();
+    registry.add<PlayerFollowScript>();
+    registry.add<TallCanisterDispencerScript>();
+    registry.add<TallCanisterScript>();
+    registry.add<TriggerZoneScript>();
+    registry.add<SettingsScript>();
+    registry.add<LocalisedTextScript>();
+    registry.add<RightToLeftMirrorScript>();
+    registry.add<TriggerClickOnEscapeScript>();
     PauseMenuScript::RegisterOperations();
     WorldSceneScript::RegisterOperations();
+    LevelCompleteScript::RegisterOperations();
+    SettingsScript::RegisterOperations();
+    CreditsScript::RegisterOperations();
 }
 
 }  // namespace ht

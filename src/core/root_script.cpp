@@ -5,6 +5,7 @@
 #include "enemies/enemy_script.hpp"
 #include "enemies/motorcycle_level_move_script.hpp"
 #include "frontend/music_handler_script.hpp"
+#include "hud/level_complete_script.hpp"
 #include "hud/pause_menu_script.hpp"
 #include "platform/animation.hpp"
 #include "platform/audio.hpp"
@@ -225,6 +226,23 @@ void RootScript::ChangeLevel() {
     engine.log().info("Do Change Level");
 }
 
+void RootScript::completeLevel() {
+    RootScript* root = rootInstance.get();
+    if (root && root->levelCompleted) return;
+    Engine::current().log().info("Level complete");
+    LevelCompleteScript* screen = LevelCompleteScript::instance.get();
+    if (useHealthPoints && screen) {
+        screen->ShowLevelCompleteScreen();
+        return;
+    }
+    // Straight on: the VidevOdiv mode, or a scene without the screen.
+    if (root) {
+        root->levelCompleted = true;
+        root->EndScoreMultiplier();
+    }
+    ChangeLevel();
+}
+
 AudioMixer* RootScript::Mixer() const {
     Engine& engine = Engine::current();
     return engine.hasMixer(theAudioMixer) ? &engine.mixer(theAudioMixer) : nullptr;
@@ -291,7 +309,13 @@ void RootScript::lateUpdate() {
 }
 
 void RootScript::onApplicationFocus(bool focused) {
-    if (focused) skipFrameTimescaleAdjustment = true;
+    // On a desktop the window loses the focus when the player turns to another one: the
+    // fight must not go on unseen.
+    if (!focused) {
+        if (PauseMenuScript* menu = PauseMenuScript::pauseMenuScriptInstance.get()) menu->ForcePause();
+    } else {
+        skipFrameTimescaleAdjustment = true;
+    }
 }
 
 void RootScript::onApplicationSuspend(bool suspended) {

@@ -189,6 +189,11 @@ public:
     static void LoadLevel(int lvlNr);
     /// Fades to black and then lets the loaded scene replace this one.
     static void ChangeLevel();
+    /// The level is won (the exit door's call, after it started the next level's load): the
+    /// level-complete screen in the regular mode, or straight on to the next level in the
+    /// VidevOdiv mode and in scenes without that screen.
+    /// Records the level as complete (levelCompleted) and banks the running chain either way.
+    static void completeLevel();
     /// Resolves one shot at once from the muzzle to the aimed point and shows its streak. A named
     /// target is hit without any collision test. The rocket weapon's friendly shots fire a missile.
     void FireBullet(Vec3 from, Vec3 to, float strength, bool friendly, bool isBouncedBullet,

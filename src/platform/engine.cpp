@@ -38,6 +38,8 @@ Engine::Engine(EngineConfig config)
     merged_.reserve(1024);
     toDestroy_.reserve(64);
     readBuildList();
+    localisation_.loadTables(contentDir_, log_);
+    localisation_.attachPreferences(preferences_.get());
 }
 
 Engine::~Engine() {
@@ -59,6 +61,7 @@ bool Engine::exists() { return gCurrent != nullptr; }
 void Engine::setStorage(std::unique_ptr<Preferences> prefs, std::unique_ptr<CloudStore> cloud,
                         std::unique_ptr<Achievements> achievements) {
     if (prefs) preferences_ = std::move(prefs);
+    localisation_.attachPreferences(preferences_.get());
     if (cloud) cloudStore_ = std::move(cloud);
     if (achievements) achievements_ = std::move(achievements);
 }
@@ -385,6 +388,7 @@ void copyFields(const Component& from, Component& to) {
             case FieldKind::StringList: copyValue<std::vector<std::string>>(f, src, dst); break;
             case FieldKind::FloatList: copyValue<std::vector<float>>(f, src, dst); break;
             case FieldKind::RgbaList: copyValue<std::vector<Rgba>>(f, src, dst); break;
+            case FieldKind::Vec2List: copyValue<std::vector<Vec2>>(f, src, dst); break;
         }
     }
 }
@@ -457,8 +461,13 @@ void Engine::replaceActiveScene(std::unique_ptr<Scene> scene) {
     time_.levelLoaded();
     sceneFiles_->applySceneSettings(*activeScene_);
     activeScene_->setLive();
-    for (int i = 0; i < activeScene_->rootCount(); ++i)
-        if (activeScene_->root(i)->activeInHierarchy()) awaken(*activeScene_->root(i));
+    // The roots as loaded: a component's onCreate may move its root to the kept nodes (the
+    // music), which must not make the root after it miss its creation.
+    std::vector<SceneNode*> roots;
+    roots.reserve(static_cast<size_t>(activeScene_->rootCount()));
+    for (int i = 0; i < activeScene_->rootCount(); ++i) roots.push_back(activeScene_->root(i));
+    for (SceneNode* root : roots)
+        if (root->activeInHierarchy()) awaken(*root);
 }
 
 void Engine::loadSceneNow(int buildIndex) {

@@ -224,6 +224,18 @@ std::string fieldFromJson(const FieldInfo& f, void* owner, const json& v) {
             at<std::vector<Rgba>>(f, owner) = std::move(list);
             return {};
         }
+        case FieldKind::Vec2List: {
+            const char* expected = "an array of points (each an array of 2 numbers)";
+            if (!v.is_array()) return expected;
+            std::vector<Vec2> list;
+            for (const auto& item : v) {
+                float c[2];
+                if (!readFloats(item, c, 2, 2)) return expected;
+                list.push_back({c[0], c[1]});
+            }
+            at<std::vector<Vec2>>(f, owner) = std::move(list);
+            return {};
+        }
         case FieldKind::NodeRef:
         case FieldKind::ComponentRef:
         case FieldKind::SnapshotRef:
@@ -264,6 +276,11 @@ ordered fieldToJson(const FieldInfo& f, void* owner) {
             ordered list = ordered::array();
             for (const Rgba& c : at<std::vector<Rgba>>(f, owner))
                 list.push_back(ordered::array({number(c.r), number(c.g), number(c.b), number(c.a)}));
+            return list;
+        }
+        case FieldKind::Vec2List: {
+            ordered list = ordered::array();
+            for (const Vec2& p : at<std::vector<Vec2>>(f, owner)) list.push_back(ordered::array({number(p.x), number(p.y)}));
             return list;
         }
         case FieldKind::NodeRef: {

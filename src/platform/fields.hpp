@@ -38,6 +38,7 @@ enum class FieldKind {
     StringList,
     FloatList,
     RgbaList,
+    Vec2List,
 };
 
 struct FieldInfo {
@@ -85,6 +86,7 @@ constexpr FieldKind kindOf() {
     else if constexpr (std::is_same_v<T, std::vector<std::string>>) return FieldKind::StringList;
     else if constexpr (std::is_same_v<T, std::vector<float>>) return FieldKind::FloatList;
     else if constexpr (std::is_same_v<T, std::vector<Rgba>>) return FieldKind::RgbaList;
+    else if constexpr (std::is_same_v<T, std::vector<Vec2>>) return FieldKind::Vec2List;
     else static_assert(sizeof(T) == 0, "field type not supported in field tables");
 }
 

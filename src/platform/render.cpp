@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine.hpp"
+#include "platform/scene.hpp"
 #include "platform/scene_file.hpp"
 
 namespace ht {
@@ -162,6 +163,51 @@ void Camera::onDisable() {
 
 Vec3 Light::direction() const { return node().forward(); }
 
+namespace {
+std::vector<Material*>& liveMaterials() {
+    static std::vector<Material*> materials;
+    return materials;
+}
+}  // namespace
+
+const std::string& Material::materialName() const { return node().name(); }
+
+Material* Material::find(const std::string& name) {
+    for (Material* m : liveMaterials())
+        if (m->materialName() == name) return m;
+    return nullptr;
+}
+
+Material* Material::findInScene(const Scene& scene, const std::string& name) {
+    std::vector<Material*> found;
+    for (int i = 0; i < scene.rootCount(); ++i) {
+        found.clear();
+        scene.root(i)->getComponentsInChildren<Material>(found);
+        for (Material* m : found)
+            if (m->materialName() == name) return m;
+    }
+    return nullptr;
+}
+
+void Material::onEnable() { liveMaterials().push_back(this); }
+
+void Material::onDisable() {
+    auto& materials = liveMaterials();
+    materials.erase(std::remove(materials.begin(), materials.end(), this), materials.end());
+}
+
+const std::string& MeshRenderer::shownTexture() const {
+    if (!material.empty())
+        if (const Material* m = Material::find(material); m && !m->mainTexture.empty()) return m->mainTexture;
+    return texture;
+}
+
+Vec2 MeshRenderer::shownTextureOffset() const {
+    if (!material.empty())
+        if (const Material* m = Material::find(material)) return textureOffset + m->mainTextureOffset;
+    return textureOffset;
+}
+
 bool MeshRenderer::isPrimitive() const {
     static const char* const kPrimitives[] = {"box", "quad", "cylinder", "sphere", "capsule"};
     return std::any_of(std::begin(kPrimitives), std::end(kPrimitives), [&](const char* p) { return mesh == p; });
@@ -186,12 +232,21 @@ const FieldTable& Light::fields() {
     return table;
 }
 
+const FieldTable& Material::fields() {
+    static const FieldTable table = {
+        HT_FIELD(Material, mainTexture),    HT_FIELD(Material, mainTextureOffset), HT_FIELD(Material, skyZenithColor),
+        HT_FIELD(Material, skyHorizonColor), HT_FIELD(Material, skyGroundColor),
+    };
+    return table;
+}
+
 const FieldTable& MeshRenderer::fields() {
     static const FieldTable table = {
         HT_FIELD(MeshRenderer, mesh),
         HT_FIELD(MeshRenderer, color),
         HT_FIELD(MeshRenderer, texture),
         HT_FIELD(MeshRenderer, textureOffset),
+        HT_FIELD(MeshRenderer, material),
     };
     return table;
 }
@@ -217,6 +272,7 @@ const FieldTable& TextMesh::fields() {
 void registerRenderComponents(ComponentRegistry& registry) {
     registry.add<Camera>();
     registry.add<Light>();
+    registry.add<Material>();
     registry.add<MeshRenderer>();
     registry.add<SpriteRenderer>();
     registry.add<TextMesh>();

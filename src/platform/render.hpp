@@ -12,6 +12,7 @@
 namespace ht {
 
 class ComponentRegistry;
+class Scene;
 
 /// A 4×4 matrix, column-major (element (row, col) at m[col * 4 + row]), as OpenGL takes it.
 struct Mat4 {
@@ -112,6 +113,31 @@ public:
     Vec3 direction() const;
 };
 
+/// A look that many renderers share, named by its node: every mesh renderer naming it takes
+/// its main texture and adds its texture offset, so changing it here changes them all. A sky
+/// material colours the sky from the zenith over the horizon to the ground below.
+class Material : public Component {
+public:
+    HT_COMPONENT(Material)
+    /// Main texture by name (empty: the renderer's own).
+    std::string mainTexture;
+    /// Shift of the main texture in texture units (0..1 wraps).
+    Vec2 mainTextureOffset;
+    Rgba skyZenithColor{0.35f, 0.55f, 0.85f, 1};
+    Rgba skyHorizonColor{0.75f, 0.82f, 0.9f, 1};
+    Rgba skyGroundColor{0.3f, 0.3f, 0.32f, 1};
+
+    const std::string& materialName() const;
+    /// The enabled material of that name (the first enabled), or nullptr.
+    static Material* find(const std::string& name);
+    /// The first material of that name in the scene, enabled or not yet (while a scene is
+    /// being woken, later nodes are not enabled yet), or nullptr.
+    static Material* findInScene(const Scene& scene, const std::string& name);
+
+    void onEnable() override;
+    void onDisable() override;
+};
+
 /// Draws a mesh at its node's world transform, on its node's layer, while enabled.
 /// mesh: "box", "quad", "cylinder", "sphere", "capsule" (unit sized, centred on the node) or
 /// a mesh file name under content/meshes.
@@ -123,6 +149,13 @@ public:
     /// Main texture by name (empty: none), shifted by textureOffset in texture units (0..1 wraps).
     std::string texture;
     Vec2 textureOffset;
+    /// A shared Material by name (empty: none); its texture replaces texture when it names one,
+    /// and its offset adds to textureOffset.
+    std::string material;
+
+    /// The texture and offset drawn, after the material.
+    const std::string& shownTexture() const;
+    Vec2 shownTextureOffset() const;
 
     /// One of the primitives rather than a mesh file.
     bool isPrimitive() const;
@@ -165,7 +198,7 @@ public:
     float glyphHeight() const { return fontSize * characterSize / 10; }
 };
 
-/// Registers Camera, Light, MeshRenderer, SpriteRenderer and TextMesh.
+/// Registers Camera, Light, Material, MeshRenderer, SpriteRenderer and TextMesh.
 void registerRenderComponents(ComponentRegistry& registry);
 
 }  // namespace ht

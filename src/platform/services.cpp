@@ -136,7 +136,23 @@ void Screen::setSize(int width, int height) {
                        safeArea_.height == static_cast<float>(height_);
     width_ = width;
     height_ = height;
-    if (safeWasFull) safeArea_ = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    if (hasInsets_) safeArea_ = insetSafeArea();
+    else if (safeWasFull) safeArea_ = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+}
+
+void Screen::setSafeAreaInsets(float left, float bottom, float right, float top) {
+    insetLeft_ = left;
+    insetBottom_ = bottom;
+    insetRight_ = right;
+    insetTop_ = top;
+    hasInsets_ = true;
+    safeArea_ = insetSafeArea();
+}
+
+Rect Screen::insetSafeArea() const {
+    float w = static_cast<float>(width_), h = static_cast<float>(height_);
+    if (!hasInsets_) return {0, 0, w, h};
+    return {insetLeft_ * w, insetBottom_ * h, (1 - insetLeft_ - insetRight_) * w, (1 - insetBottom_ - insetTop_) * h};
 }
 
 }  // namespace ht

@@ -136,6 +136,12 @@ public:
     Rect safeArea() const { return safeArea_; }
     void setSize(int width, int height);
     void setSafeArea(Rect area) { safeArea_ = area; }
+    /// A simulated notch (desktop and headless runs): the safe area lies these fractions of the
+    /// screen's width and height inside its left, bottom, right and top edges, also after
+    /// changes of size.
+    void setSafeAreaInsets(float left, float bottom, float right, float top);
+    /// The screen less the simulated insets, in pixels (the whole screen without insets).
+    Rect insetSafeArea() const;
     bool neverSleep = false;
     int targetFrameRate = -1;
     bool multiTouchSimulatesMouse = true;
@@ -143,6 +149,8 @@ public:
 private:
     int width_ = 1280, height_ = 720;
     Rect safeArea_{0, 0, 1280, 720};
+    float insetLeft_ = 0, insetBottom_ = 0, insetRight_ = 0, insetTop_ = 0;
+    bool hasInsets_ = false;
 };
 
 /// Fog and ambient light of the active scene.
@@ -161,9 +169,16 @@ class Application {
 public:
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
-    /// Remembered for the backend to open; the headless backend only logs it.
+    /// Remembered for the backend to open in the system's browser; the headless backend
+    /// only keeps it (callers log it).
     void openUrl(std::string url) { openedUrls_.push_back(std::move(url)); }
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+    /// The pages asked for since the last call, handed to the backend once.
+    std::vector<std::string> takeOpenedUrls() {
+        std::vector<std::string> urls(openedUrls_.begin() + static_cast<std::ptrdiff_t>(handedOut_), openedUrls_.end());
+        handedOut_ = openedUrls_.size();
+        return urls;
+    }
     bool focused() const { return focused_; }
     bool suspended() const { return suspended_; }
     bool analyticsEnabled = false;
@@ -175,6 +190,7 @@ private:
     bool focused_ = true;
     bool suspended_ = false;
     std::vector<std::string> openedUrls_;
+    size_t handedOut_ = 0;
 };
 
 }  // namespace ht

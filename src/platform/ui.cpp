@@ -260,43 +260,61 @@ bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0
 
 class RichTextBuilder {
 public:
+    /// Fills `out` again, reusing its runs' strings, so that parsing a text of no more runs
+    /// and no longer words than the last one allocates nothing.
     RichTextBuilder(float baseSize, Rgba baseColor, RichText& out) : out_(out) {
-        out_.runs.clear();
         out_.lines.clear();
         out_.lines.push_back({0, 0});
-        sizes_.push_back(baseSize);
-        colors_.push_back(baseColor);
+        Scratch& s = scratch();
+        s.pending.clear();
+        s.sizes.assign(1, baseSize);
+        s.colors.assign(1, baseColor);
     }
 
-    void text(std::string_view s) { pending_.append(s); }
+    void text(std::string_view s) { scratch().pending.append(s); }
     void newLine() {
         flush();
-        out_.lines.push_back({static_cast<int>(out_.runs.size()), 0});
+        out_.lines.push_back({used_, 0});
     }
     /// Applies a tag; false when it is not one (it is then text).
     bool tag(std::string_view t) {
         float size = 0;
         Rgba color;
-        if (t == "/size") return pop(sizes_);
-        if (t == "/color") return pop(colors_);
+        Scratch& s = scratch();
+        if (t == "/size") return pop(s.sizes);
+        if (t == "/color") return pop(s.colors);
         if (startsWith(t, "size=") && parseSize(t.substr(5), size)) {
             flush();
-            sizes_.push_back(size);
+            s.sizes.push_back(size);
             return true;
         }
         if (startsWith(t, "color=") && parseHexColor(t.substr(6), color)) {
             flush();
             // Without an alpha of its own the tag keeps the enclosing opacity, so a label
             // fading out fades its coloured words with it.
-            if (t.size() == 6 + 7) color.a = colors_.back().a;
-            colors_.push_back(color);
+            if (t.size() == 6 + 7) color.a = s.colors.back().a;
+            s.colors.push_back(color);
             return true;
         }
         return false;
     }
-    void finish() { flush(); }
+    void finish() {
+        flush();
+        out_.runs.resize(static_cast<size_t>(used_));
+    }
 
 private:
+    /// The builder's working stacks, kept between texts.
+    struct Scratch {
+        std::string pending;
+        std::vector<float> sizes;
+        std::vector<Rgba> colors;
+    };
+    static Scratch& scratch() {
+        thread_local Scratch s;
+        return s;
+    }
+
     template <class T>
     bool pop(std::vector<T>& stack) {
         if (stack.size() > 1) {  // a closing tag with nothing open is dropped
@@ -307,23 +325,27 @@ private:
     }
 
     void flush() {
-        if (pending_.empty()) return;
+        Scratch& s = scratch();
+        if (s.pending.empty()) return;
         TextLine& line = out_.lines.back();
-        float size = sizes_.back();
-        Rgba color = colors_.back();
-        if (line.runCount > 0 && out_.runs.back().size == size && out_.runs.back().color == color) {
-            out_.runs.back().text += pending_;
+        float size = s.sizes.back();
+        Rgba color = s.colors.back();
+        TextRun* last = used_ > 0 ? &out_.runs[static_cast<size_t>(used_ - 1)] : nullptr;
+        if (line.runCount > 0 && last->size == size && last->color == color) {
+            last->text += s.pending;
         } else {
-            out_.runs.push_back({pending_, size, color});
+            if (static_cast<size_t>(used_) == out_.runs.size()) out_.runs.emplace_back();
+            TextRun& run = out_.runs[static_cast<size_t>(used_++)];
+            run.text.assign(s.pending);
+            run.size = size;
+            run.color = color;
             ++line.runCount;
         }
-        pending_.clear();
+        s.pending.clear();
     }
 
     RichText& out_;
-    std::string pending_;
-    std::vector<float> sizes_;
-    std::vector<Rgba> colors_;
+    int used_ = 0;  // runs of out_ filled so far
 };
 
 size_t characterCount(std::string_view utf8) {

@@ -70,7 +70,7 @@ void PlayerScript::MoveFreely() {
     // Braking to a stand is ten times quicker than picking up a run.
     if (onGround) speed.x = Dampen::Damp(targetXSpeed, speed.x, targetXSpeed == 0 ? 0.3f : 0.03f);
 
-    // Swinging from a hook will steer the speed here once hooks exist.
+    Swing();
 
     Vec3 pos = node().position() + Vec3(speed.x, speed.y, 0) * timescale;
     if (isStickingToObject) {
@@ -115,7 +115,8 @@ void PlayerScript::CheckGround() {
         return;
     }
     if (attachmentLayer(hit.node->layer())) {
-        // A rail, board or carrier below will take him over here once those devices exist.
+        // Ropes, rails, boards and carriers take him over; they are never ground to stand on.
+        AttachByTouch(hit, true);
         return;
     }
 
@@ -174,15 +175,21 @@ void PlayerScript::CheckWalls() {
     Vec2 pivot = node().position().xy();
     RayHit2D right = physics().rayCast(pivot, Vec2(1, 0), reach, layerMaskLevelMovement);
     if (right) {
-        // A device beside him will take him over here once those devices exist.
-        if (attachmentLayer(right.node->layer())) return;
+        // A device beside him takes him over rather than stopping him.
+        if (attachmentLayer(right.node->layer())) {
+            if (!isSwinging) AttachByTouch(right, false);
+            return;
+        }
         pushOutOfWall(right, 1);
         wallTouchRight = true;
         return;
     }
     RayHit2D left = physics().rayCast(pivot, Vec2(-1, 0), reach, layerMaskLevelMovement);
     if (!left) return;
-    if (attachmentLayer(left.node->layer())) return;  // as on the right
+    if (attachmentLayer(left.node->layer())) {  // as on the right
+        if (!isSwinging) AttachByTouch(left, false);
+        return;
+    }
     pushOutOfWall(left, -1);
     wallTouchLeft = true;
 }

@@ -85,11 +85,12 @@ void PlayerScript::Aim() {
         landCollider = nullptr;
         if (doSlide) TakeSlideFloorAsLanding();
         SimulateArc();
-        // The skateboard push is aimed here once boards arrive.
+        AimSkateboardPush();
         SizeAimDots();
         ClampDrawnArc();
     }
-    UpdateSlideArrow();
+    // A board's push shows its own arrow.
+    if (!doPushFromSkateboard) UpdateSlideArrow();
     if (SceneNode* holder = aimDotsHolder.get()) holder->setActive(RootScript::isDraging);
 }
 
@@ -200,7 +201,7 @@ void PlayerScript::ClampDrawnArc() {
 void PlayerScript::HandleRelease() {
     if (!aimDoOnce) return;
     RootScript::doDragAimSlowMotion = false;
-    // A pending skateboard push is executed here once boards arrive.
+    ExecuteSkateboardPush();
     if (doJump) ExecuteMove();
     if (Animator* animator = theAnimator.get()) animator->setFloat("JumpCharge", 0);
     if (SceneNode* holder = aimDotsHolder.get()) holder->setActive(false);
@@ -315,7 +316,7 @@ void PlayerScript::Fly() {
         } else {
             jumping = false;
             jumpValue = 1;
-            // Ropes, rails and boards take the hero over here once they arrive.
+            if (!isSliding) AttachAtEndOfFlight();
         }
     }
 
@@ -378,7 +379,7 @@ void PlayerScript::Fly() {
     }
 
     jumpingDoOnce2 = true;
-    // Losing the board on a wall comes with the skateboards.
+    LoseBoardAtWall();
 }
 
 // --- Landing ------------------------------------------------------------------------------------------
@@ -386,8 +387,7 @@ void PlayerScript::Fly() {
 void PlayerScript::Land() {
     if (!isSwinging) {
         node().setRotation(Quat::identity());
-        if (!isStickingToObject) {
-            // Getting back on a board after a grind comes with the skateboards.
+        if (!isStickingToObject && !BackOnBoardAfterGrind()) {
             Collider2D* ground = landCollider.get();
             if (ground && ground->isActiveAndEnabled()) {
                 if (!(isSliding && RootScript::InMotorcycleLevel()))

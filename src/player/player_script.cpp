@@ -11,6 +11,7 @@
 #include "core/scene_bindings.hpp"
 #include "core/tap_script.hpp"
 #include "enemies/motorcycle_level_move_script.hpp"
+#include "hud/health_ui_script.hpp"
 #include "hud/hud_weapon_script.hpp"
 #include "hud/timer_increase_ui_script.hpp"
 #include "platform/audio.hpp"
@@ -83,6 +84,21 @@ const FieldTable& PlayerScript::fields() {
         HT_FIELD(PlayerScript, isSwinging),
         HT_FIELD(PlayerScript, isStickingToObject),
         HT_FIELD(PlayerScript, isSkateboarding),
+        HT_FIELD(PlayerScript, swingPos),
+        HT_FIELD(PlayerScript, swingSpeed),
+        HT_FIELD(PlayerScript, targetSwingFaceDir),
+        HT_FIELD(PlayerScript, stickPos),
+        HT_FIELD(PlayerScript, isRailGrinding),
+        HT_FIELD(PlayerScript, jumpedFromSkateboard),
+        HT_FIELD(PlayerScript, dontCalcuateMomentumWhenLandingOnSkateboard),
+        HT_FIELD(PlayerScript, specialCaseJumpingFromGrindRailWithSkateboard),
+        HT_FIELD(PlayerScript, doPushFromSkateboard),
+        HT_FIELD(PlayerScript, footLPos),
+        HT_FIELD(PlayerScript, footRPos),
+        HT_FIELD(PlayerScript, wobblePos),
+        HT_FIELD(PlayerScript, wobblePos2),
+        HT_FIELD(PlayerScript, flipRot),
+        HT_FIELD(PlayerScript, rotDif),
     };
     return table;
 }
@@ -141,8 +157,7 @@ void PlayerScript::onStart() {
         arm2R = RequireChild(visuals, spine + "Arm1_R/Arm2_R");
         handR = RequireChild(visuals, spine + "Arm1_R/Arm2_R/Hand_R");
     }
-    if (SceneNode* shoulder = arm1R.get()) arm1RRestRot_ = shoulder->localRotation();
-    if (SceneNode* shoulder = arm1L.get()) arm1LRestRot_ = shoulder->localRotation();
+    StoreRestPose();
     pistolL = RequireChild(handL.get(), "PistolL");
     uziL = RequireChild(handL.get(), "UziL");
     pistolR = RequireChild(handR.get(), "PistolR");
@@ -236,7 +251,7 @@ void PlayerScript::update() {
             // The motorcycle's pitch follows with the motorcycle stages.
             MoveFreely();
         }
-        // The body springs follow with the hero's procedural animation.
+        UpdateBodySprings();
     }
 
     UpdateFacingAndAnimation();
@@ -400,7 +415,10 @@ void PlayerScript::HurtPlayer(float timeDecreaseInSec, float freezeFrameAmount, 
     if (RootScript::useHealthPoints) {
         RootScript::health -= timeDecreaseInSec / 10;
         SetHealthUI();
-        // The health display's jump follows with the HUD's health panel.
+        if (HealthUIScript* display = HealthUIScript::HealthUIScriptInstance.get()) {
+            float a = random.range(0.35f, 0.6f), b = random.range(0.7f, 1.2f);
+            display->Boop(-a, b * (random.value() > 0.5f ? -1.0f : 1.0f));
+        }
         if (root) root->EndScoreMultiplier();
     } else {
         // The pop-up takes the time off the clock and shows it; without pop-ups it comes off here.

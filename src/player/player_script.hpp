@@ -268,8 +268,34 @@ private:
     void FireUzis();
     void WatchEngagedEnemies();
     void UpdateArmTimers();
-    void PoseArms();
     void Shoot();
+
+    // Traversal devices (player_traversal.cpp).
+    /// x of the move's second-to-last trajectory segment.
+    float LastSegmentSpeedX() const;
+    void AimSkateboardPush();
+    void ExecuteSkateboardPush();
+    void LoseBoardAtWall();
+    /// Whether the device the aim found is still there and within reach of where he arrives.
+    bool LandingDeviceAtHand(Vec2 landingPoint) const;
+    void AttachAtEndOfFlight();
+    /// Puts him back on the board he left a rail with; false when that does not apply.
+    bool BackOnBoardAfterGrind();
+    void AttachByTouch(const RayHit2D& hit, bool groundRay);
+    void Swing();
+
+    // The body (player_body.cpp).
+    void StoreRestPose();
+    void UpdateBodySprings();
+    void PoseBody();
+    void PoseSpine();
+    void PoseLegs();
+    void LeanTowardsLookPoint();
+    void PutHandOnWallTop();
+    void AimArm(bool right);
+    void GripRope();
+    void Recoil();
+    void GripTwoHandedGun();
 
     // Ground, walls and slides (player_ground.cpp).
     void UpdateTopEdgeOfWall();
@@ -288,8 +314,13 @@ private:
     void TakeSlideFloorAsLanding();
 
     bool slideBlockedByWall_ = false;
-    /// The shoulders' local rotations in the model's pose, which aiming starts from.
-    Quat arm1RRestRot_, arm1LRestRot_;
+    /// The bones' local transforms in the model's pose, which every frame's posing starts from.
+    struct RestPose {
+        Handle<SceneNode> bone;
+        Vec3 position;
+        Quat rotation;
+    };
+    std::vector<RestPose> restPose_;
     /// The move under way ends against a wall, where he clings once he arrives.
     bool landsOnWall_ = false;
 };

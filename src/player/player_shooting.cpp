@@ -1,8 +1,8 @@
-// The hero's shooting, in the order of his late step: the uzis' bursts per hand, the arms
-// chosen for the shot and its effects (recoil, camera kick, light flash), the arms watching
-// engaged enemies, their timers and lowering, the arms aimed, then the muzzle flash and the
-// shot itself from the firing gun's muzzle. Taps become fire requests in the per-frame step
-// (player_script.cpp); targets write their own requests.
+// The hero's shooting, in the order of his late step (player_body.cpp runs it): the uzis'
+// bursts per hand, the arms chosen for the shot and its effects (recoil, camera kick, light
+// flash), the arms watching engaged enemies, their timers and lowering; once the body is
+// posed, the muzzle flash and the shot itself from the firing gun's muzzle. Taps become fire
+// requests in the per-frame step (player_script.cpp); targets write their own requests.
 #include <cmath>
 
 #include "camera/camera_script.hpp"
@@ -55,19 +55,7 @@ Vec3 PlayerScript::CalculateFireToPos(Vec3 tPos, float extraSpread) {
     return r + d * 0.01f;
 }
 
-// --- The late step ---------------------------------------------------------------------------------
-
-void PlayerScript::lateUpdate() {
-    RootScript* root = hub();
-    if (!(root && root->dead)) {
-        Fire();
-        UpdateArmTimers();
-        PoseArms();
-        if (doExecuteFireVisualsLateUpdate) ExecuteFireVisualsLateUpdate();
-        Shoot();
-    }
-    fireWasInteractiveTap = false;
-}
+// --- Firing (the first step of the late step, player_body.cpp) -------------------------------------
 
 void PlayerScript::Fire() {
     if (!allowPlayerInput) tappedThisFrame = false;
@@ -244,27 +232,6 @@ void PlayerScript::UpdateArmTimers() {
         armRAimAmount *= k;
         aimAmount *= k;
     }
-}
-
-void PlayerScript::PoseArms() {
-    // Each arm hangs along its bone's −y; raised, it turns so that the gun points at its aim.
-    auto pose = [](SceneNode* shoulder, Quat rest, Vec3 aim, float amount) {
-        if (!shoulder) return;
-        shoulder->setLocalRotation(rest);
-        if (amount <= 0) return;
-        Vec3 hanging = -shoulder->up();
-        Vec3 wanted = aim - shoulder->position();
-        wanted.z = 0;
-        if (wanted.lengthSquared() < 1e-6f) return;
-        wanted = wanted.normalized();
-        Vec3 axis = Vec3::cross(hanging, wanted);
-        float angle = std::atan2(axis.length(), Vec3::dot(hanging, wanted)) * mathf::kRadToDeg;
-        if (axis.lengthSquared() < 1e-12f) axis = Vec3::forward();
-        Quat aimed = Quat::angleAxis(angle, axis.normalized()) * shoulder->rotation();
-        shoulder->setRotation(Quat::slerp(shoulder->rotation(), aimed, mathf::clamp01(amount)));
-    };
-    pose(arm1R.get(), arm1RRestRot_, aimPosR, twoHandedWeapon ? std::max(armRAimAmount, aimAmount) : armRAimAmount);
-    pose(arm1L.get(), arm1LRestRot_, aimPosL, armLAimAmount);
 }
 
 void PlayerScript::ExecuteFireVisualsLateUpdate() {

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "hud/level_complete_script.hpp"
+
 namespace {
 
 nlohmann::json playArena(const std::string& name, const std::string& inputArgs, int frames) {
@@ -40,6 +42,24 @@ TEST(ArenaRun, TappingTheGunmenWinsTheFight) {
     EXPECT_GT(report["score"].get<float>(), 0) << "the chains were banked";
     EXPECT_FLOAT_EQ(report["chainScore"].get<float>(), 0);
     EXPECT_EQ(report["engagedEnemies"].get<int>(), 0);
+}
+
+TEST(ArenaRun, TheWonFightEndsOnTheLevelCompleteScreenAndStoresItsStars) {
+    nlohmann::json report =
+        playArena("complete", std::string("--input ") + HT_TEST_DIR + "/inputs/arena_win.txt", 1000);
+    ASSERT_EQ(report["kills"].get<int>(), 3);
+    EXPECT_TRUE(report["levelCompleted"].get<bool>());
+    EXPECT_TRUE(report["paused"].get<bool>()) << "the world stops under the screen";
+    float score = report["score"].get<float>();
+    // The arena's reference score is 1800; the stars its score earns on the screen's curve.
+    ht::LevelCompleteScript screen;
+    screen.adjustedTopReferenceScore = 0.85f * 1800;
+    int stars = static_cast<int>(screen.RatingFor(score));
+    EXPECT_GE(stars, 1);
+    EXPECT_FLOAT_EQ(report["starValue"].get<float>(), screen.RatingFor(score)) << "the count has ended";
+    EXPECT_EQ(report["rating"].get<int>(), stars);
+    EXPECT_EQ(report["topScore"].get<int>(), static_cast<int>(score));
+    EXPECT_EQ(report["cameraZone"].get<std::string>(), "") << "the hero has left the ledge's zone, and its gunman never switched it";
 }
 
 TEST(ArenaRun, LettingThemShootLosesIt) {

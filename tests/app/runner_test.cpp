@@ -50,7 +50,7 @@ TEST(Runner, HelpListsEveryOption) {
     Result r = runHangtime("--help");
     EXPECT_EQ(r.exitCode, 0);
     for (const char* option : {"--headless", "--scene", "--frames", "--input", "--report", "--watch", "--seed",
-                               "--mode", "--screenshot", "--data-dir", "--help"})
+                               "--mode", "--screenshot", "--data-dir", "--safe-area", "--help"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
@@ -60,8 +60,9 @@ TEST(Runner, ReportHoldsTheStateAfterTheLastFrame) {
                            " --watch HUD/Canvas/BlackFade --watch Root --watch NoSuchNode");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     nlohmann::json j = nlohmann::json::parse(readFile(report));
-    for (const char* key : {"scene", "frames", "framesRendered", "timescale", "timescaleUnscaled", "referenceTimescale",
-                            "blackFade", "timer", "health", "dead", "paused", "useHealthPoints", "log", "root", "watch"})
+    for (const char* key : {"scene", "language", "frames", "framesRendered", "timescale", "timescaleUnscaled", "referenceTimescale",
+                            "blackFade", "timer", "health", "dead", "paused", "levelCompleted", "rating", "topScore",
+                            "cameraZone", "useHealthPoints", "log", "root", "watch"})
         EXPECT_TRUE(j.contains(key)) << key;
     EXPECT_EQ(j["frames"], 30);
     EXPECT_EQ(j["framesRendered"], 30);
@@ -172,6 +173,11 @@ TEST(Runner, OptionsBeyondTheirRangeAreRefusedNotClamped) {
         {"--headless --frames 5 --size 4294968576x720" + rig, "--size expects WxH"},
         {"--headless --frames 5 --size 1280x" + rig, "--size expects WxH"},
         {"--headless --frames 5 --size 8x8" + rig, "16 to 16384"},
+        {"--headless --frames 5 --safe-area 0.05,0,0" + rig, "--safe-area expects L,B,R,T"},
+        {"--headless --frames 5 --safe-area 0.05,0,0,0.5" + rig, "each 0 to 0.45"},
+        {"--headless --frames 5 --safe-area 0.05,-0,0,0" + rig, "--safe-area expects"},
+        {"--headless --frames 5 --safe-area 0.05,0,0,0,0" + rig, "--safe-area expects"},
+        {"--headless --frames 5 --safe-area 1e-1,0,0,0" + rig, "--safe-area expects"},
         {"--headless --frames 5 --input " + folder + rig, "is a folder, not an input file"},
         {"--headless --frames 5 --report " + folder + rig, "is a folder"},
         {"--headless --frames 5 --scene " + folder, "is a folder, not a file"},
@@ -189,10 +195,10 @@ TEST(Runner, OptionsBeyondTheirRangeAreRefusedNotClamped) {
 
 namespace {
 
-TEST(Runner, TheWorldMapsStartButtonLoadsTheFirstLevel) {
-    std::string input = writeFile("start.txt", "10 0 began 0.5 0.3\n12 0 ended 0.5 0.3\n");
+TEST(Runner, ATapOnTheWorldMapsFirstIconStartsTheFirstLevel) {
+    std::string input = writeFile("start.txt", "10 0 began 0.5 0.5\n12 0 ended 0.5 0.5\n");
     std::string report = tempPath("start.json");
-    ASSERT_EQ(runHangtime("--headless --frames 40 --input " + input + " --report " + report).exitCode, 0);
+    ASSERT_EQ(runHangtime("--headless --frames 120 --input " + input + " --report " + report).exitCode, 0);
     nlohmann::json j = nlohmann::json::parse(readFile(report));
     EXPECT_EQ(j["buildIndex"], 1);
     EXPECT_EQ(j["root"]["haveVisitedWorldScene"], true);
@@ -203,6 +209,22 @@ TEST(Runner, TheWorldMapsStartButtonLoadsTheFirstLevel) {
 }  // namespace
 
 namespace {
+
+TEST(Runner, SettingsAndTheLanguageChosenOnTheMapAreKeptForTheNextRun) {
+    std::string dir = tempPath("settings_" + std::to_string(getpid()));
+    std::string input = std::string(HT_TEST_DIR) + "/inputs/map_settings.txt";
+    std::string report = tempPath("settings.json");
+    ASSERT_EQ(runHangtime("--headless --frames 100 --input " + input + " --data-dir " + dir + " --report " + report).exitCode, 0);
+    nlohmann::json j = nlohmann::json::parse(readFile(report));
+    ASSERT_EQ(j["language"], "de") << "the language row was pressed";
+    ASSERT_EQ(j["root"]["sfxVol"], 0) << "the sound row was pressed";
+    ASSERT_EQ(runHangtime("--headless --frames 2 --data-dir " + dir + " --report " + report).exitCode, 0);
+    j = nlohmann::json::parse(readFile(report));
+    EXPECT_EQ(j["language"], "de");
+    EXPECT_EQ(j["root"]["sfxVol"], 0);
+    EXPECT_EQ(j["root"]["musicVol"], 3);
+    EXPECT_EQ(j["buildIndex"], 0);
+}
 
 TEST(Runner, ADataFolderKeepsProgressBetweenRuns) {
     std::string dir = tempPath("data_" + std::to_string(getpid()));

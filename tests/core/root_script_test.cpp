@@ -307,11 +307,15 @@ TEST_F(HubTest, SuspendOpensTheMenuExceptWhenDead) {
     EXPECT_FALSE(PauseMenuScript::showPauseMenu);
 }
 
-TEST_F(HubTest, RegainingFocusKeepsThePreviousFrameFactorsForOneFrame) {
+TEST_F(HubTest, LosingFocusPausesAndRegainingItKeepsThePreviousFrameFactorsForOneFrame) {
     loadRig();
     run(20);
     engine->notifyFocus(false);
     engine->step(1.0f / 60);
+    EXPECT_TRUE(root().paused) << "the fight does not go on unseen";
+    PauseMenuScript::pauseMenuScriptInstance->Play();
+    engine->step(1.0f / 60);
+    ASSERT_FALSE(root().paused);
     engine->notifyFocus(true);
     engine->step(5.0f);  // the long gap of a lost focus
     EXPECT_EQ(RootScript::timescaleUnscaled, 1);

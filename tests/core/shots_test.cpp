@@ -44,16 +44,6 @@ protected:
     TapScript& target(const char* path) { return *engine->find(path)->getComponent<TapScript>(); }
     Vec3 at(const char* path) { return engine->find(path)->position(); }
 
-    /// A two-frame press and release with the finger over a world point on the play plane.
-    void tapWorld(Vec3 world) {
-        Vec3 screen = root().mainCamera->worldToScreenPoint(world);
-        for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Ended}) {
-            engine->input().clearFrame();
-            engine->input().addTouch({0, phase, {screen.x, screen.y}});
-            run(1);
-        }
-        engine->input().clearFrame();
-    }
     /// A target made in code, so that tests choose the order targets run in.
     TapScript& makeTarget(const char* name, Vec3 pos, float radius = 1.5f) {
         SceneNode& n = engine->createNode(name);

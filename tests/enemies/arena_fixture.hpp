@@ -23,16 +23,6 @@ protected:
     }
     EnemyScript& enemy(const char* name) { return *engine->find(name)->getComponent<EnemyScript>(); }
     PlayerScript& hero() { return *PlayerScript::playerScriptInstance.get(); }
-    /// A press and release over a world point, as a player's tap.
-    void tapWorld(Vec3 world) {
-        Vec3 screen = root().mainCamera->worldToScreenPoint(world);
-        for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Ended}) {
-            engine->input().clearFrame();
-            engine->input().addTouch({0, phase, {screen.x, screen.y}});
-            run(1);
-        }
-        engine->input().clearFrame();
-    }
     /// A friendly bullet from just above the enemy straight down into it.
     void shoot(EnemyScript& e) {
         Vec3 at = e.node().position();

@@ -179,7 +179,8 @@ TEST_F(AchievementTest, AFirstRunHasTheDefaultSettingsAndOnlyLevelZero) {
     EXPECT_TRUE(engine->achievements().takeNewlyUnlocked().empty());
     FilePreferences written(dir, engine->log());
     EXPECT_EQ(written.getInt("gameMode", -1), 0) << "the map writes the mode it starts in, at once";
-    EXPECT_TRUE(engine->log().lines().empty());
+    for (const std::string& line : engine->log().lines())
+        EXPECT_EQ(line, "lvlReachedVidevOdiv.Value: 0     lvlReached.Value: 0") << "only the map's progress line";
 }
 
 }  // namespace

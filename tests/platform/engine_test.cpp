@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -434,6 +435,25 @@ TEST(NoiseTest, IsSmoothAndInRange) {
         prev = v;
     }
     EXPECT_NE(perlinNoise(0.5f, 0.5f), perlinNoise(3.5f, 7.5f));
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+TEST(EngineLoad, ARootKeptAcrossLoadsWhileItsSceneLoadsLetsTheNextRootWakeUp) {
+    testing::registerGameOnce();
+    RootScript::ResetClassFields();
+    std::string path = ::testing::TempDir() + "kept_first.json";
+    std::ofstream(path) << R"({"format": 1, "nodes": [{"template": "MusicHandler"},
+        {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]}]})";
+    Engine engine;
+    engine.loadSceneFileNow(path);
+    ASSERT_EQ(engine.persistentScene().rootCount(), 1) << "the music moved to the kept nodes";
+    ASSERT_NE(Camera::main(), nullptr) << "the camera after it was still enabled";
+    EXPECT_EQ(&Camera::main()->node(), engine.find("Main Camera"));
 }
 
 }  // namespace

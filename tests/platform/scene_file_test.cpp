@@ -274,7 +274,9 @@ TEST_F(SceneFileTest, EveryBuildSceneLoads) {
         run(1);
         EXPECT_EQ(engine->activeScene().buildIndex(), i);
     }
-    for (const std::string& line : engine->log().lines()) ADD_FAILURE() << line;
+    // The world map's progress line is the only line a healthy scene writes.
+    for (const std::string& line : engine->log().lines())
+        if (line.rfind("lvlReachedVidevOdiv.Value: ", 0) != 0) ADD_FAILURE() << line;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/engine.hpp"
 #include "platform/scene_file.hpp"
 #include "platform/ui.hpp"
+#include "support/allocation_count.hpp"
 
 namespace ht {
 namespace {
@@ -175,6 +176,22 @@ TEST(RichText, ParsesSizeAndColourTagsAndKeepsEverythingElse) {
     EXPECT_EQ(describe(parsed), "[a|14|ffffff40] [x|14|f1c51a40] [y|14|00ff0080]");
     parseRichText("<size=20>a\nb", 14, white, false, parsed);
     EXPECT_EQ(describe(parsed), "[<size=20>a|14|ffffffff] / [b|14|ffffffff]");
+}
+
+TEST(RichText, ParsingAgainIntoTheSameTextAllocatesNothing) {
+    // A label whose score or colour changes every frame is parsed again every frame.
+    RichText parsed;
+    const Rgba white = Rgba::white();
+    parseRichText("a long first run of words <color=#ff0000>and a long red run</color>\nsecond line", 14, white, true, parsed);
+    parseRichText("score 123,456,789 so far <color=#00ff00>and a long green one</color>\nsecond line", 14, white, true, parsed);
+    ht::testing::startCountingAllocations();
+    parseRichText("score 123,456,790 so far <color=#0000ff>and a long blue run</color>\nsecond line", 14, {1, 1, 1, 0.5f}, true, parsed);
+    EXPECT_EQ(ht::testing::stopCountingAllocations(), 0);
+    ASSERT_EQ(parsed.runs.size(), 3u);
+    EXPECT_EQ(parsed.runs[0].text, "score 123,456,790 so far ");
+    EXPECT_EQ(parsed.runs[1].text, "and a long blue run");
+    EXPECT_EQ(parsed.runs[2].text, "second line");
+    EXPECT_EQ(parsed.lines.size(), 2u);
 }
 
 TEST(RichText, PreferredSizeAddsLinesAndMeasuresCharacters) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "core/root_script.hpp"
 #include "platform/physics2d.hpp"
@@ -18,9 +19,11 @@ class HeroTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        loadRig();
+        engine->loadSceneFileNow(scenePath());
         run(40);  // past the fade and the 30 frames without taps after start
     }
+    /// The scene the hero plays in.
+    virtual std::string scenePath() const { return rigPath(); }
     PlayerScript& hero() { return *PlayerScript::playerScriptInstance.get(); }
     Vec3 heroPos() { return hero().node().position(); }
 

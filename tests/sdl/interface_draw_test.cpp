@@ -219,7 +219,8 @@ TEST_F(InterfaceDraw, TheMouseClicksButtonsThroughTheWindow) {
     ASSERT_TRUE(desktop->pollEvents(*engine));
     EXPECT_EQ(engine->screen().width(), 640);  // the screen is the drawable, in pixels
     EXPECT_EQ(engine->screen().height(), 360);
-    Button* start = engine->find("Canvas/Start")->getComponent<Button>();
+    engine->step(1.0f / 60);  // the map lays out its interface for the window
+    Button* start = engine->find("HUD/Canvas/LineTop/SettingsButton")->getComponent<Button>();
     Vec2 centre = start->node().getComponent<RectTransform>()->screenPosition();
     auto push = [&](Uint32 type) {
         SDL_Event e{};

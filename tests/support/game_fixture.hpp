@@ -10,6 +10,7 @@
 #include "core/root_script.hpp"
 #include "frontend/credits_script.hpp"
 #include "platform/engine.hpp"
+#include "platform/render.hpp"
 #include "platform/scene_file.hpp"
 
 namespace ht::testing {
@@ -41,6 +42,16 @@ protected:
         for (int i = 0; i < frames; ++i) engine->step(1.0f / 60.0f);
     }
     RootScript& root() { return *RootScript::rootInstance.get(); }
+    /// A two-frame press and release with the finger over a world point, as a player's tap.
+    void tapWorld(Vec3 world) {
+        Vec3 screen = root().mainCamera->worldToScreenPoint(world);
+        for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Ended}) {
+            engine->input().clearFrame();
+            engine->input().addTouch({0, phase, {screen.x, screen.y}});
+            run(1);
+        }
+        engine->input().clearFrame();
+    }
 
     std::unique_ptr<Engine> engine;
 };

@@ -106,6 +106,100 @@ Painter panel(float radius, float border, float bodyShade, float gradient) {
     };
 }
 
+/// Signed distance (pixels) to a five-pointed star of outer radius r centred at 0, point up
+/// (y grows downwards): the distance to the star's ten edges, negative inside.
+float starDistance(float x, float y, float r) {
+    const float kPi = 3.14159265f;
+    const float inner = r * 0.45f;
+    float px[10], py[10];
+    for (int i = 0; i < 10; ++i) {
+        float a = -kPi / 2 + static_cast<float>(i) * kPi / 5;
+        float rad = i % 2 == 0 ? r : inner;
+        px[i] = std::cos(a) * rad;
+        py[i] = std::sin(a) * rad;
+    }
+    float best = 1e9f;
+    bool inside = false;
+    for (int i = 0, j = 9; i < 10; j = i++) {
+        float ex = px[i] - px[j], ey = py[i] - py[j];
+        float t = std::clamp(((x - px[j]) * ex + (y - py[j]) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        best = std::min(best, std::hypot(x - px[j] - ex * t, y - py[j] - ey * t));
+        if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i]) inside = !inside;
+    }
+    return inside ? -best : best;
+}
+
+Texel star(float x, float y, int w, int h) {
+    float cx = static_cast<float>(w) / 2, cy = static_cast<float>(h) / 2 + static_cast<float>(h) * 0.04f;
+    return {1, 1, 1, cover(starDistance(x - cx, y - cy, cx - 3))};
+}
+
+/// The star's outline: a band along its edge with a faint fill, so an unearned star still reads.
+Texel starOutline(float x, float y, int w, int h) {
+    float cx = static_cast<float>(w) / 2, cy = static_cast<float>(h) / 2 + static_cast<float>(h) * 0.04f;
+    float d = starDistance(x - cx, y - cy, cx - 3);
+    float band = cover(std::fabs(d + 4) - 4);
+    float inside = cover(d) * 0.18f;
+    return {1, 1, 1, std::max(band, inside)};
+}
+
+/// One segment of a seven-segment digit: a bar with pointed ends.
+Texel segment(float x, float y, int w, int h) {
+    float hx = static_cast<float>(w) / 2, hy = static_cast<float>(h) / 2;
+    float dx = std::fabs(x - hx), dy = std::fabs(y - hy);
+    float half = std::min(hx, hy);
+    float length = std::max(hx, hy);
+    // Along the long axis the ends taper to a point, like a lit segment of a clock.
+    float along = hx >= hy ? dx : dy, across = hx >= hy ? dy : dx;
+    float d = std::max(across - half + 1, along + across - length + 1);
+    return {1, 1, 1, cover(d)};
+}
+
+// Level textures: light patterns that the meshes' colours tint, one look per world.
+
+/// Rows of bricks with mortar between them.
+Texel brick(float x, float y, int w, int h) {
+    const float rows = 6, cols = 3;
+    float ry = y / static_cast<float>(h) * rows;
+    float shift = static_cast<int>(ry) % 2 == 0 ? 0.0f : 0.5f;
+    float rx = x / static_cast<float>(w) * cols + shift;
+    float fx = rx - std::floor(rx), fy = ry - std::floor(ry);
+    float mortar = std::min({fx, 1 - fx, fy * 0.5f, (1 - fy) * 0.5f});
+    float shade = mortar < 0.03f ? 0.62f : 0.92f + 0.08f * std::sin(std::floor(rx) * 12.9f + std::floor(ry) * 7.3f);
+    return {shade, shade * 0.97f, shade * 0.94f, 1};
+}
+
+/// Large metal panels with dark seams and a lit strip: the district at night.
+Texel panelNight(float x, float y, int w, int h) {
+    float u = x / static_cast<float>(w), v = y / static_cast<float>(h);
+    float fx = u * 2 - std::floor(u * 2), fy = v * 2 - std::floor(v * 2);
+    float seam = std::min({fx, 1 - fx, fy, 1 - fy});
+    float shade = seam < 0.025f ? 0.35f : 0.8f + 0.12f * (1 - fy);
+    bool strip = std::fabs(fy - 0.5f) < 0.04f;
+    return strip ? Texel{0.75f, 0.95f, 1.0f, 1} : Texel{shade, shade, shade * 1.05f, 1};
+}
+
+/// Riveted plates streaked with rust: the works.
+Texel plateRust(float x, float y, int w, int h) {
+    float u = x / static_cast<float>(w), v = y / static_cast<float>(h);
+    float fx = u * 3 - std::floor(u * 3), fy = v * 2 - std::floor(v * 2);
+    float seam = std::min({fx, 1 - fx, fy, 1 - fy});
+    float rivet = std::hypot(std::min(fx, 1 - fx) - 0.08f, std::min(fy, 1 - fy) - 0.08f) < 0.03f ? 0.6f : 1.0f;
+    float streak = 0.5f + 0.5f * std::sin(u * 61.0f + std::sin(v * 9.0f) * 2.0f);
+    float shade = (seam < 0.02f ? 0.45f : 0.85f) * rivet;
+    return {shade, shade * (0.86f - 0.12f * streak * fy), shade * (0.72f - 0.2f * streak * fy), 1};
+}
+
+/// Diagonal reflections for glass: bright bands that slide as the camera moves.
+Painter glass(float strength) {
+    return [=](float x, float y, int w, int h) {
+        float t = (x / static_cast<float>(w) + y / static_cast<float>(h)) * 3.0f;
+        float band = std::pow(0.5f + 0.5f * std::sin(t * 6.2831853f), 8.0f);
+        float shade = 0.7f + strength * band;
+        return Texel{shade, shade, std::min(1.0f, shade + 0.05f), 1};
+    };
+}
+
 /// Darkened corners that leave the middle of the screen clear.
 Texel slowMotionCorners(float x, float y, int w, int h) {
     float u = x / static_cast<float>(w) * 2 - 1, v = y / static_cast<float>(h) * 2 - 1;
@@ -181,7 +275,144 @@ const std::vector<Part> kBazooka = {
     {45, 9, 8, 3, 1, 0},               // sight
 };
 
+
+// --- World map and menus ---------------------------------------------------------------------------
+
+struct Point {
+    float x, y;
+};
+
+/// Signed distance (pixels, negative inside) to a closed polygon.
+float polygon(float x, float y, const std::vector<Point>& pts) {
+    float best = 1e9f;
+    bool inside = false;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+        Point a = pts[j], b = pts[i];
+        float ex = b.x - a.x, ey = b.y - a.y, wx = x - a.x, wy = y - a.y;
+        float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        best = std::min(best, std::hypot(wx - ex * t, wy - ey * t));
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside ? -best : best;
+}
+
+/// A star in gold: the map tints earned stars white (gold shows) and missing ones black.
+Texel starGold(float x, float y, int w, int h) {
+    Texel t = star(x, y, w, h);
+    float shade = 1 - 0.25f * (y / static_cast<float>(h));
+    return {shade, 0.8f * shade, 0.2f * shade, t.a};
+}
+
+/// A soft glow: white in the middle, fading to nothing at the edges.
+Texel glow(float x, float y, int w, int h) {
+    float u = (x / static_cast<float>(w)) * 2 - 1, v = (y / static_cast<float>(h)) * 2 - 1;
+    float a = 1 - smoothstep(0, 1, std::hypot(u, v));
+    return {1, 1, 1, a * a};
+}
+
+/// A speech bubble with a tail at the lower left.
+Texel bubble(float x, float y, int w, int h) {
+    float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    float body = roundedBox(x - fw / 2, y - fh * 0.42f, fw / 2 - 2, fh * 0.36f, fh * 0.18f);
+    float tail = polygon(x, y, {{fw * 0.22f, fh * 0.7f}, {fw * 0.46f, fh * 0.7f}, {fw * 0.16f, fh * 0.97f}});
+    return {1, 1, 1, cover(std::min(body, tail))};
+}
+
+/// A cog wheel with a hole.
+Texel gear(float x, float y, int w, int h) {
+    float cx = static_cast<float>(w) / 2, cy = static_cast<float>(h) / 2, r = cx - 2;
+    float dx = x - cx, dy = y - cy, d = std::hypot(dx, dy), a = std::atan2(dy, dx);
+    float teeth = std::cos(a * 8) > 0.2f ? r : r * 0.78f;
+    float wheel = d - teeth;
+    float hole = r * 0.32f - d;
+    return {1, 1, 1, cover(std::max(wheel, hole))};
+}
+
+/// A tick mark.
+Texel check(float x, float y, int w, int h) {
+    float s = static_cast<float>(w) / 100;
+    auto segment = [&](float ax, float ay, float bx, float by) {
+        float ex = bx - ax, ey = by - ay, wx = x / s - ax, wy = y / s - ay;
+        float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        return (std::hypot(wx - ex * t, wy - ey * t) - 9) * s;
+    };
+    (void)h;
+    return {1, 1, 1, cover(std::min(segment(18, 52, 40, 76), segment(40, 76, 84, 24)))};
+}
+
+/// A loudspeaker facing right.
+Texel speaker(float x, float y, int w, int h) {
+    float s = static_cast<float>(w) / 100;
+    float d = polygon(x / s, y / s, {{10, 36}, {30, 36}, {56, 14}, {56, 86}, {30, 64}, {10, 64}}) * s;
+    (void)h;
+    return {1, 1, 1, cover(d)};
+}
+
+/// A pair of quavers.
+Texel note(float x, float y, int w, int h) {
+    float s = static_cast<float>(w) / 100;
+    float px = x / s, py = y / s;
+    float head1 = std::hypot((px - 28) / 1.3f, py - 76) - 12;
+    float head2 = std::hypot((px - 72) / 1.3f, py - 66) - 12;
+    float stem1 = roundedBox(px - 41, py - 46, 4, 30, 1);
+    float stem2 = roundedBox(px - 85, py - 36, 4, 30, 1);
+    float beam = polygon(px, py, {{37, 16}, {89, 6}, {89, 20}, {37, 30}});
+    (void)h;
+    return {1, 1, 1, cover(std::min({head1, head2, stem1, stem2, beam}) * s)};
+}
+
+/// The marker under the selected level: a triangle pointing up.
+Texel marker(float x, float y, int w, int h) {
+    float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    return {1, 1, 1, cover(polygon(x, y, {{fw / 2, 4}, {fw - 4, fh - 4}, {4, fh - 4}}))};
+}
+
+/// A crate's side in grey, for the game to tint: planks with dark seams inside a frame of
+/// darker boards and a diagonal brace. planks: how many boards run across the panel.
+Painter crateSide(int planks) {
+    return [planks](float x, float y, int w, int h) -> Texel {
+        float u = x / static_cast<float>(w), v = y / static_cast<float>(h);
+        const float frame = 0.12f;
+        float grain = 0.04f * std::sin(v * 90.0f + std::sin(u * 13.0f) * 2.0f);
+        bool inFrame = u < frame || u > 1 - frame || v < frame || v > 1 - frame;
+        // The brace runs from the lower left to the upper right corner of the panel.
+        float brace = std::fabs((u - frame) - (1 - frame - v)) / std::sqrt(2.0f);
+        float shade;
+        if (inFrame) {
+            float edge = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
+            shade = 0.62f + grain + (edge < 0.015f ? -0.25f : 0.0f);
+        } else if (brace < frame * 0.5f) {
+            shade = 0.7f + grain + (brace > frame * 0.42f ? -0.25f : 0.0f);
+        } else {
+            float board = (v - frame) / (1 - 2 * frame) * static_cast<float>(planks);
+            float seam = std::fabs(board - std::round(board));
+            shade = 0.9f + grain - (seam < 0.04f ? 0.45f : 0.0f);
+        }
+        // Inner shadow along the frame.
+        float inner = std::min(std::min(u - frame, 1 - frame - u), std::min(v - frame, 1 - frame - v));
+        if (!inFrame && inner < 0.02f) shade -= 0.3f;
+        return {shade, shade, shade, 1};
+    };
+}
+
+/// Diagonal warning stripes: white and near black, for the game to tint.
+Texel warningStripes(float x, float y, int w, int h) {
+    float t = (x + y) / static_cast<float>(std::max(w, h)) * 4.0f;
+    float shade = t - std::floor(t) < 0.5f ? 1.0f : 0.12f;
+    return {shade, shade, shade, 1};
+}
+
 }  // namespace
+
+/// A conveyor belt's surface: dark cleats across a lighter rubber, repeating along x.
+Texel beltCleats(float x, float y, int w, int h) {
+    (void)y;
+    (void)h;
+    float u = std::fmod(x / static_cast<float>(w) * 4, 1.0f);
+    float cleat = smoothstep(0.0f, 0.06f, u) * (1 - smoothstep(0.22f, 0.28f, u));
+    float shade = 0.85f - 0.55f * cleat;
+    return {shade, shade, shade, 1};
+}
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -205,6 +436,15 @@ int main(int argc, char** argv) {
         {"ui/joystick_idle", 128, 128, idleKnob},
         {"ui/slowmotion_corners", 512, 288, slowMotionCorners},
         {"ui/health_holder", 96, 96, ring(8, 0.18f)},
+        {"ui/star", 128, 128, star},
+        {"tex/brick", 256, 256, brick},
+        {"tex/panel_night", 256, 256, panelNight},
+        {"tex/plate_rust", 256, 256, plateRust},
+        {"tex/glass", 128, 128, glass(0.2f)},
+        {"tex/glass_bright", 128, 128, glass(0.3f)},
+        {"ui/star_outline", 128, 128, starOutline},
+        {"ui/segment_v", 16, 64, segment},
+        {"ui/segment_h", 64, 16, segment},
         {"ui/health_point", 96, 96, healthPoint},
         {"ui/enemy_ring", 192, 192, ring(9, 0.0f)},
         {"ui/exclamation", 48, 128, exclamation(1)},
@@ -214,6 +454,19 @@ int main(int argc, char** argv) {
         {"ui/weapon_shotgun", 200, 100, silhouette(kShotgun)},
         {"ui/weapon_rifle", 200, 100, silhouette(kRifle)},
         {"ui/weapon_bazooka", 200, 100, silhouette(kBazooka)},
+        {"ui/star_gold", 128, 128, starGold},
+        {"ui/glow", 256, 256, glow},
+        {"ui/bubble", 128, 112, bubble},
+        {"ui/gear", 128, 128, gear},
+        {"ui/check", 100, 100, check},
+        {"ui/speaker", 100, 100, speaker},
+        {"ui/note", 100, 100, note},
+        {"ui/marker", 128, 96, marker},
+        // Level props: textures for meshes rather than interface pictures.
+        {"props/crate", 256, 256, crateSide(4)},
+        {"props/crate_big", 256, 256, crateSide(6)},
+        {"props/stripes", 128, 128, warningStripes},
+        {"tex/belt", 128, 32, beltCleats},
     };
     for (const Picture& p : pictures)
         if (!write(out / (std::string(p.name) + ".png"), p.w, p.h, p.paint)) return 1;

@@ -16,6 +16,8 @@ struct Clip {
 /// Short effects: impacts, woosh, explosion, menu and multiplier blips, the missile loop, the
 /// hero's jumps, landings (ordinary, wood, fence), weapon shots and heartbeat.
 void makeSoundEffects(std::vector<Clip>& out);
+/// The props' and switches' effects: crates breaking, canisters, switch clicks, ticks, doors.
+void makePropSoundEffects(std::vector<Clip>& out);
 /// Looping music pieces: three level tracks, the motorcycle piece and the story piece.
 void makeMusic(std::vector<Clip>& out);
 

@@ -28,6 +28,7 @@ struct Song {
     bool lead = true;
     bool bells = false;        // a soft bell melody instead of the pulse lead
     int leadFromBar = 0;       // the lead enters here
+    std::vector<Chord> bridge;  // chords of the second quarter (empty: the main progression)
 };
 
 const int kMinor[] = {0, 2, 3, 5, 7, 8, 10};
@@ -137,15 +138,22 @@ Buffer render(const Song& s) {
     Rng rng(s.seed);
     const int barLen = tr.step() * 16;
     const double stepSec = tr.stepSeconds();
+    // A piece of a minute or more needs a shape: the second quarter moves to the bridge's
+    // chords, and four bars from the middle on drop the kick and snare (a breakdown).
+    const int bridgeFrom = s.bars / 4, bridgeTo = s.bars / 2;
+    const int breakFrom = s.bars / 2, breakTo = s.bars / 2 + 4;
     for (int bar = 0; bar < s.bars; ++bar) {
-        const Chord& c = s.chords[static_cast<size_t>(bar) % s.chords.size()];
+        const bool inBridge = !s.bridge.empty() && bar >= bridgeFrom && bar < bridgeTo;
+        const std::vector<Chord>& progression = inBridge ? s.bridge : s.chords;
+        const Chord& c = progression[static_cast<size_t>(bar) % progression.size()];
         const int barStart = bar * barLen;
         const int rootMidi = s.key + c.root;
+        const bool breakdown = bar >= breakFrom && bar < breakTo;
         if (s.drums) {
             for (int st = 0; st < 16; ++st) {
                 int at = barStart + st * tr.step();
-                if (s.kick[st] == 'x') kick(tr, at);
-                if (s.snare[st] == 'x') snare(tr, at, rng);
+                if (s.kick[st] == 'x' && !breakdown) kick(tr, at);
+                if (s.snare[st] == 'x' && !breakdown) snare(tr, at, rng);
                 if (s.hat[st] == 'x' || s.hat[st] == 'o') hat(tr, at, s.hat[st] == 'o', rng);
             }
         }
@@ -188,17 +196,25 @@ Buffer render(const Song& s) {
 void makeMusic(std::vector<Clip>& out) {
     const char* fourFloor = "x...x...x...x...";
     const char* backbeat = "....x.......x...";
+    // Each piece lasts a minute or more and loops seamlessly (every note wraps into the loop).
+    // Old Town: bright and bouncy; District Null: fast and driving; the works: slow and heavy;
+    // the motorcycle: flat out; the story: calm bells over pads.
     std::vector<Song> songs = {
-        {"music/track0", 124, 10, 45, {{0, true}, {8, false}, {3, false}, {10, false}},  // A minor
-         fourFloor, backbeat, "..x...x...x...xo", "x-x-x-x-o-x-x-o-", 11, true, true, true, false, 2},
-        {"music/track1", 138, 12, 38, {{0, true}, {5, true}, {10, false}, {8, false}},  // D minor
-         "x.....x.x.......", "....x.......x..x", "x.x.x.x.x.x.x.xo", "x--x--x-o--x--x-", 22, true, true, true, false, 4},
-        {"music/track2", 112, 10, 40, {{0, true}, {3, false}, {10, false}, {5, true}},  // E minor
-         "x.......x.x.....", "....x.......x...", "xxxoxxxoxxxoxxxo", "x---x---x-x-o---", 33, true, true, true, false, 2},
-        {"music/motorcycle", 160, 12, 43, {{0, true}, {0, true}, {10, false}, {8, false}},  // G minor
-         fourFloor, "....x.......x.x.", "xoxoxoxoxoxoxoxo", "xxxxxxxxoxxxxxxo", 44, true, false, true, false, 4},
-        {"music/story", 80, 8, 41, {{0, true}, {8, false}, {5, true}, {7, false}},  // F minor
-         "................", "................", "................", "x---------------", 55, false, true, false, true, 0},
+        {"music/track0", 124, 32, 45, {{0, true}, {8, false}, {3, false}, {10, false}},  // A minor, 61.9 s
+         fourFloor, backbeat, "..x...x...x...xo", "x-x-x-x-o-x-x-o-", 11, true, true, true, false, 4,
+         {{5, true}, {3, false}, {8, false}, {10, false}}},
+        {"music/track1", 138, 36, 38, {{0, true}, {5, true}, {10, false}, {8, false}},  // D minor, 62.6 s
+         "x.....x.x.......", "....x.......x..x", "x.x.x.x.x.x.x.xo", "x--x--x-o--x--x-", 22, true, true, true, false, 4,
+         {{8, false}, {10, false}, {0, true}, {7, false}}},
+        {"music/track2", 112, 30, 40, {{0, true}, {3, false}, {10, false}, {5, true}},  // E minor, 64.3 s
+         "x.......x.x.....", "....x.......x...", "xxxoxxxoxxxoxxxo", "x---x---x-x-o---", 33, true, true, true, false, 2,
+         {{8, false}, {7, false}, {5, true}, {7, false}}},
+        {"music/motorcycle", 160, 42, 43, {{0, true}, {0, true}, {10, false}, {8, false}},  // G minor, 63.0 s
+         fourFloor, "....x.......x.x.", "xoxoxoxoxoxoxoxo", "xxxxxxxxoxxxxxxo", 44, true, false, true, false, 4,
+         {{5, true}, {5, true}, {3, false}, {7, false}}},
+        {"music/story", 80, 22, 41, {{0, true}, {8, false}, {5, true}, {7, false}},  // F minor, 66.0 s
+         "................", "................", "................", "x---------------", 55, false, true, false, true, 0,
+         {{3, false}, {10, false}, {8, false}, {7, false}}},
     };
     for (const Song& s : songs) out.push_back({s.name, render(s)});
 }

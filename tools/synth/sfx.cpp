@@ -118,6 +118,79 @@ Buffer multiplierTick() {
     return b;
 }
 
+/// A dry wooden clock tick: the last seconds of the clock.
+Buffer clockTick() {
+    const double seconds = 0.08;
+    Buffer b(static_cast<size_t>(samples(seconds)));
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        b[i] = static_cast<float>((sine(1250 * t) + 0.5 * sine(2710 * t) + 0.25 * triangle(640 * t)) * adEnv(t, 0.0005, 0.018));
+    }
+    fadeEnds(b, 0, 0.005);
+    normalise(b, 0.55f);
+    return b;
+}
+
+/// A falling, buzzing horn: the clock ran out.
+Buffer timeUp() {
+    const double seconds = 1.1;
+    Buffer b(static_cast<size_t>(samples(seconds)));
+    double phase = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        phase += (220 - 110 * t / seconds) / kRate;
+        b[i] = static_cast<float>((0.5 * saw(phase) + 0.4 * square(phase * 0.5, 0.4) * 0.5) * noteEnv(t, seconds, 0.01, 0.4));
+    }
+    fadeEnds(b, 0, 0.05);
+    normalise(b, 0.5f);
+    return b;
+}
+
+/// A soft upward sweep: a screen unfolds.
+Buffer screenAppear() {
+    const double seconds = 0.4;
+    Buffer b(static_cast<size_t>(samples(seconds)));
+    double phase = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        phase += (330 + 660 * (t / seconds) * (t / seconds)) / kRate;
+        b[i] = static_cast<float>((0.7 * sine(phase) + 0.3 * triangle(phase * 2)) * noteEnv(t, seconds, 0.05, 0.15));
+    }
+    fadeEnds(b, 0.005, 0.02);
+    normalise(b, 0.45f);
+    return b;
+}
+
+/// A short bright blip for each step of a counting number.
+Buffer countBlip() {
+    const double seconds = 0.045;
+    Buffer b(static_cast<size_t>(samples(seconds)));
+    for (size_t i = 0; i < b.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        b[i] = static_cast<float>((0.6 * square(1760 * t, 0.3) * 0.4 + 0.6 * sine(1760 * t)) * adEnv(t, 0.001, 0.012));
+    }
+    fadeEnds(b, 0, 0.005);
+    normalise(b, 0.35f);
+    return b;
+}
+
+/// A major chord that rings out: the stars are revealed.
+Buffer revealChord() {
+    const double seconds = 1.4;
+    const double notes[] = {72, 76, 79, 84};  // C5 E5 G5 C6
+    Buffer b(static_cast<size_t>(samples(seconds)));
+    for (int k = 0; k < 4; ++k) {
+        double start = k * 0.03, hz = noteHz(notes[k]);
+        for (size_t i = static_cast<size_t>(samples(start)); i < b.size(); ++i) {
+            double t = static_cast<double>(i) / kRate - start;
+            b[i] += static_cast<float>((0.6 * sine(hz * t) + 0.25 * triangle(hz * 2 * t)) * adEnv(t, 0.004, 0.5));
+        }
+    }
+    fadeEnds(b, 0, 0.1);
+    normalise(b, 0.55f);
+    return b;
+}
+
 /// A rocket hum: every tone has whole cycles per loop and the noise is cross-faded
 /// with its own continuation, so the loop point is inaudible.
 Buffer missileLoop() {
@@ -369,6 +442,11 @@ void makeSoundEffects(std::vector<Clip>& out) {
     out.push_back({"sfx/multiplier_get", multiplierGet()});
     out.push_back({"sfx/multiplier_tick", multiplierTick()});
     out.push_back({"sfx/menu", menuBlip()});
+    out.push_back({"sfx/clock_tick", clockTick()});
+    out.push_back({"sfx/time_up", timeUp()});
+    out.push_back({"sfx/screen_appear", screenAppear()});
+    out.push_back({"sfx/count", countBlip()});
+    out.push_back({"sfx/reveal", revealChord()});
     out.push_back({"sfx/missile_loop", missileLoop()});
     out.push_back({"sfx/jump0", jumpSwish(611, 0.26, 1300)});
     out.push_back({"sfx/jump1", jumpSwish(622, 0.22, 1600)});

@@ -1,5 +1,6 @@
 #include "platform/sdl/desktop.hpp"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 #ifdef HT_LEAK_CHECKED
 #include <dlfcn.h>
@@ -86,6 +87,17 @@ void Desktop::close() {
 bool Desktop::isOpen() const { return parts_->window.isOpen(); }
 
 bool Desktop::pollEvents(Engine& engine) { return parts_->events.pump(engine, parts_->window); }
+
+void Desktop::openWebPages(Engine& engine) {
+    for (const std::string& url : engine.application().takeOpenedUrls()) {
+        bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+        if (!web || url.find_first_of(" \t\r\n\"'`") != std::string::npos) {
+            engine.log().info("Web page refused (only plain http and https addresses open): " + url.substr(0, 80));
+            continue;
+        }
+        if (SDL_OpenURL(url.c_str()) != 0) engine.log().info(std::string("Web page could not be opened: ") + SDL_GetError());
+    }
+}
 
 void Desktop::draw(Engine& engine) {
     Parts& p = *parts_;

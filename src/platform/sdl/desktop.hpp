@@ -40,6 +40,9 @@ public:
     void draw(Engine& engine);
     /// Shows the drawn frame.
     void present();
+    /// Opens the web pages the game asked for in the system's browser (http and https
+    /// addresses only, handed to the platform as they are, never through a shell).
+    void openWebPages(Engine& engine);
     /// Waits until the GPU has finished every frame so far (for timing).
     void finish();
 

@@ -16,7 +16,7 @@ void EventPump::syncSize(Engine& engine, const Window& window) {
     Screen& screen = engine.screen();
     if (screen.width() != dw || screen.height() != dh) {
         screen.setSize(dw, dh);
-        screen.setSafeArea({0, 0, static_cast<float>(dw), static_cast<float>(dh)});  // no notches on a desktop
+        screen.setSafeArea(screen.insetSafeArea());  // no notches on a desktop, but a simulated one
     }
 }
 

@@ -6,6 +6,7 @@
 #include <stb_image.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -55,6 +56,26 @@ void GpuCache::open(const std::string& contentDir, Log& log) {
     white_ = upload(whitePixel, 1, 1, false);
     std::vector<std::uint8_t> dot = dotPixels(64);
     dot_ = upload(dot.data(), 64, 64, true);
+    preload();
+}
+
+void GpuCache::preload() {
+    for (const char* primitive : {"box", "quad", "sphere", "capsule", "cylinder"}) mesh(primitive);
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator it(contentDir_ + "/meshes", error), end; !error && it != end; it.increment(error))
+        if (it->path().extension() == ".mesh") mesh(it->path().stem().string());
+    // Pictures by their names: the path below their folder without ".png" ("ui/circle").
+    std::vector<std::string> folders = {contentDir_ + "/sprites", contentDir_ + "/textures"};
+#ifdef HT_GENERATED_SPRITES_DIR
+    folders.emplace_back(HT_GENERATED_SPRITES_DIR);
+#endif
+    for (const std::string& folder : folders)
+        for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            if (it->is_regular_file(error) && it->path().extension() == ".png") {
+                fs::path name = it->path().lexically_relative(folder).replace_extension();
+                texture(name.generic_string());
+            }
 }
 
 void GpuCache::release() {
@@ -149,6 +170,29 @@ void GpuCache::findShownCells(const std::uint8_t* rgba, GpuTexture& t) {
     }
 }
 
+void GpuCache::uploadMipmaps(const std::uint8_t* rgba, int width, int height) {
+    // Each level averages 2 × 2 texels of the one above (the edge texel again where a size is
+    // odd). Made here rather than by glGenerateMipmap, which a software renderer does with a
+    // shader it first has to build: tens of milliseconds for some pictures.
+    std::vector<std::uint8_t> above(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4), below;
+    for (int level = 1, w = width, h = height; w > 1 || h > 1; ++level) {
+        int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        below.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
+        for (int y = 0; y < nh; ++y)
+            for (int x = 0; x < nw; ++x) {
+                int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                auto at = [&](int tx, int ty, int c) { return above[(static_cast<size_t>(ty) * static_cast<size_t>(w) + static_cast<size_t>(tx)) * 4 + static_cast<size_t>(c)]; };
+                for (int c = 0; c < 4; ++c)
+                    below[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4 + static_cast<size_t>(c)] =
+                        static_cast<std::uint8_t>((at(x0, y0, c) + at(x1, y0, c) + at(x0, y1, c) + at(x1, y1, c) + 2) / 4);
+            }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+        above.swap(below);
+        w = nw, h = nh;
+    }
+}
+
 GpuTexture GpuCache::upload(const std::uint8_t* rgba, int width, int height, bool mipmaps) {
     GpuTexture t;
     t.width = width;
@@ -167,7 +211,7 @@ GpuTexture GpuCache::upload(const std::uint8_t* rgba, int width, int height, boo
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     if (mipmaps) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+        uploadMipmaps(rgba, width, height);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

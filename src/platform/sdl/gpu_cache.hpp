@@ -49,6 +49,8 @@ struct GpuTexture {
 class GpuCache {
 public:
     /// contentDir: the folder holding meshes/, sprites/ and textures/. Needs a current context.
+    /// Uploads every primitive, mesh file and picture there is, so that nothing is read from
+    /// disk (nor allocated) in the middle of play when a thing first shows.
     void open(const std::string& contentDir, Log& log);
     /// Deletes everything (while the context is current: nothing is freed on destruction).
     void release();
@@ -68,6 +70,9 @@ public:
     static void findShownCells(const std::uint8_t* rgba, GpuTexture& t);
 
 private:
+    void preload();
+    /// The smaller levels of the bound texture, from its full-size RGBA pixels.
+    static void uploadMipmaps(const std::uint8_t* rgba, int width, int height);
     bool readMesh(const std::string& name, MeshData& out, std::string& error) const;
 
     std::string contentDir_;

@@ -16,6 +16,9 @@ namespace ht::gl {
 namespace {
 
 constexpr long long kForgetLabelsAfter = 600;  // frames
+// Labels hidden for a while (pooled pop-ups) keep their parsed text until there are many, so
+// that showing them again allocates nothing.
+constexpr size_t kManyLabels = 512;
 
 /// Maps fractions (u, v) of a rectangle to where they show: the corners are bottom-left,
 /// bottom-right, top-right, top-left, and turning and scaling keep them a parallelogram.
@@ -77,7 +80,7 @@ void InterfaceRenderer::draw(int width, int height) {
     batch_->flush();
     glDisable(GL_BLEND);
 
-    if (frame_ % kForgetLabelsAfter == 0)
+    if (frame_ % kForgetLabelsAfter == 0 && labels_.size() > kManyLabels)
         for (auto it = labels_.begin(); it != labels_.end();)
             it = frame_ - it->second.lastSeen > kForgetLabelsAfter ? labels_.erase(it) : std::next(it);
 }
@@ -188,6 +191,12 @@ void InterfaceRenderer::drawLabel(const Label& label, const RectTransform& rect,
     Vec2 ex = rect.layoutToScreen({1, 0}) - origin, ey = rect.layoutToScreen({0, 1}) - origin;
     bool upright = std::fabs(ex.x - 1) < 1e-4f && std::fabs(ex.y) < 1e-4f && std::fabs(ey.x) < 1e-4f && std::fabs(ey.y - 1) < 1e-4f;
     auto toScreen = [&](float x, float y) { return origin + ex * x + ey * y; };
+    // A label scaled up (an interface laid out for a smaller screen) draws its glyphs at the
+    // size they show at, so they stay sharp; texture sizes are divided back into layout units.
+    const float shown = std::clamp(std::sqrt(ex.x * ex.x + ex.y * ex.y), 0.05f, 8.0f);
+    const float glyphScale = std::fabs(shown - 1) < 0.02f ? 1.0f : shown;
+    auto glyphs = [&](const std::string& text, float size) { return text_->texture(text, size * glyphScale); };
+    auto ascent = [&](float size) { return text_->metrics(size * glyphScale).ascent / glyphScale; };
 
     auto lineHeight = [&](const TextLine& line) {
         float h = line.runCount > 0 ? 0 : base;
@@ -206,26 +215,26 @@ void InterfaceRenderer::drawLabel(const Label& label, const RectTransform& rect,
         float width = 0;
         for (int r = line.firstRun; r < line.firstRun + line.runCount; ++r) {
             const TextRun& run = rich.runs[static_cast<size_t>(r)];
-            if (const GpuTexture* t = text_->texture(run.text, run.size)) width += static_cast<float>(t->width);
+            if (const GpuTexture* t = glyphs(run.text, run.size)) width += static_cast<float>(t->width) / glyphScale;
         }
         float x = column == 0 ? box.x : column == 1 ? box.x + (box.width - width) * 0.5f : box.xMax() - width;
         // The largest font's glyph box sits in the middle of the line's height.
-        FontMetrics big = text_->metrics(size);
-        float baseline = top - height * 0.5f - (big.ascent - big.descent) * 0.5f;
+        FontMetrics big = text_->metrics(size * glyphScale);
+        float baseline = top - height * 0.5f - (big.ascent - big.descent) / glyphScale * 0.5f;
         for (int r = line.firstRun; r < line.firstRun + line.runCount; ++r) {
             const TextRun& run = rich.runs[static_cast<size_t>(r)];
-            const GpuTexture* t = text_->texture(run.text, run.size);
+            const GpuTexture* t = glyphs(run.text, run.size);
             if (!t) continue;
-            float x0 = x, y1 = baseline + text_->metrics(run.size).ascent;
+            float x0 = x, y1 = baseline + ascent(run.size);
             if (upright) {  // whole pixels keep the glyphs sharp
                 x0 = std::round(x0);
                 y1 = std::round(y1);
             }
-            float x1 = x0 + static_cast<float>(t->width), y0 = y1 - static_cast<float>(t->height);
+            float x1 = x0 + static_cast<float>(t->width) / glyphScale, y0 = y1 - static_cast<float>(t->height) / glyphScale;
             Rgba c = run.color;
             c.a *= alpha;
             batch_->useTexture(t->id);
-            auto glyphs = [&](Vec2 offset, Rgba colour) {
+            auto quad = [&](Vec2 offset, Rgba colour) {
                 batch_->quad(TriangleBatch::vertex(Vec3(toScreen(x0 + offset.x, y0 + offset.y), 0), {0, 0}, colour),
                              TriangleBatch::vertex(Vec3(toScreen(x1 + offset.x, y0 + offset.y), 0), {1, 0}, colour),
                              TriangleBatch::vertex(Vec3(toScreen(x1 + offset.x, y1 + offset.y), 0), {1, 1}, colour),
@@ -234,10 +243,10 @@ void InterfaceRenderer::drawLabel(const Label& label, const RectTransform& rect,
             if (label.shadowColor.a > 0) {
                 Rgba shadow = label.shadowColor;
                 shadow.a *= c.a;
-                glyphs(label.shadowOffset, shadow);
+                quad(label.shadowOffset, shadow);
             }
-            glyphs({0, 0}, c);
-            x += static_cast<float>(t->width);
+            quad({0, 0}, c);
+            x += static_cast<float>(t->width) / glyphScale;
         }
         top -= height;
     }

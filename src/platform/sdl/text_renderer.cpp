@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/localisation.hpp"
 #include "platform/services.hpp"
 #include "platform/ui.hpp"
 
@@ -70,6 +71,16 @@ void* TextRenderer::font(float size) {
     if (!opened) return nullptr;
     fonts_.push_back({px, opened});
     return opened;
+}
+
+std::u32string TextRenderer::missingGlyphs(std::string_view text) {
+    std::u32string missing;
+    auto* f = static_cast<TTF_Font*>(font(16));
+    if (!f) return missing;
+    for (char32_t cp : decodeUtf8(text))
+        if (cp >= 0x20 && !TTF_GlyphIsProvided32(f, static_cast<Uint32>(cp)) && missing.find(cp) == std::u32string::npos)
+            missing.push_back(cp);
+    return missing;
 }
 
 float TextRenderer::measure(std::string_view text, float size) {

@@ -32,6 +32,8 @@ public:
     /// Width in pixels of a line of UTF-8 text at a glyph size in pixels.
     float measure(std::string_view text, float size);
     FontMetrics metrics(float size);
+    /// The characters of UTF-8 text that the font has no glyph for (none: it draws them all).
+    std::u32string missingGlyphs(std::string_view text);
     /// The text in white at size pixels (lines split at '\n' and aligned 0 left, 1 centre,
     /// 2 right), or nullptr for empty text. One texel is one pixel.
     const GpuTexture* texture(std::string_view text, float size, int align = 0);

@@ -37,9 +37,13 @@ void setFog(int location, int colorLocation, const RenderSettings& s) {
 
 /// Sky colour along a view direction: the equator's at the horizon, blending to the sky
 /// above and the ground below.
-Rgba skyColor(const RenderSettings& s, float y) {
-    return y >= 0 ? Rgba::lerp(s.ambientEquatorColor, s.ambientSkyColor, std::sqrt(y))
-                  : Rgba::lerp(s.ambientEquatorColor, s.ambientGroundColor, std::sqrt(-y));
+/// The sky along a view direction of height y (−1..1): the scene's sky material, or without one
+/// its ambient gradient.
+Rgba skyColor(const RenderSettings& s, const Material* sky, float y) {
+    Rgba zenith = sky ? sky->skyZenithColor : s.ambientSkyColor;
+    Rgba horizon = sky ? sky->skyHorizonColor : s.ambientEquatorColor;
+    Rgba ground = sky ? sky->skyGroundColor : s.ambientGroundColor;
+    return y >= 0 ? Rgba::lerp(horizon, zenith, std::sqrt(y)) : Rgba::lerp(horizon, ground, std::sqrt(-y));
 }
 
 }  // namespace
@@ -159,7 +163,7 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     for (int i = 0; i < static_cast<int>(meshes_.size()); ++i) {
         const MeshRenderer& m = *meshes_[static_cast<size_t>(i)];
         if (!camera.drawsLayer(m.node().layer())) continue;
-        if (m.color.a < 0.999f || cache_->texture(m.texture).translucent) {
+        if (m.color.a < 0.999f || cache_->texture(m.shownTexture()).translucent) {
             transparent_.push_back({depthAlong(camera, m.node().position()), Kind::Mesh, i});
             continue;
         }
@@ -227,9 +231,10 @@ void WorldRenderer::drawSky(const Camera& camera, const RenderSettings& settings
     float halfWidth = halfHeight * camera.aspect();
     const SceneNode& n = camera.node();
     Vec3 f = n.forward(), r = n.right(), u = n.up();
+    const Material* sky = settings.skyMaterial.empty() ? nullptr : Material::find(settings.skyMaterial);
     auto corner = [&](float x, float y) {
         float dirY = (f + r * (x * halfWidth) + u * (y * halfHeight)).normalized().y;
-        return TriangleBatch::vertex({x, y, 0}, {0.5f, 0.5f}, skyColor(settings, dirY));
+        return TriangleBatch::vertex({x, y, 0}, {0.5f, 0.5f}, skyColor(settings, sky, dirY));
     };
     batch_->useTexture(cache_->white().id);
     for (int row = 0; row < kRows; ++row) {
@@ -327,9 +332,10 @@ void WorldRenderer::drawMesh(const MeshRenderer& renderer) {
     glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, normalMatrix);
     Rgba c = renderer.color;
     glUniform4f(lit.color, c.r, c.g, c.b, c.a);
-    glUniform2f(lit.textureOffset, renderer.textureOffset.x, renderer.textureOffset.y);
+    Vec2 offset = renderer.shownTextureOffset();
+    glUniform2f(lit.textureOffset, offset.x, offset.y);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, cache_->texture(renderer.texture).id);
+    glBindTexture(GL_TEXTURE_2D, cache_->texture(renderer.shownTexture()).id);
     // A mirroring scale turns the winding around.
     bool mirrored = scale.x * scale.y * scale.z < 0;
     if (mirrored) glFrontFace(GL_CW);

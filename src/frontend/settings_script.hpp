@@ -1,0 +1,55 @@
+#pragma once
+// The settings menu on the world map: blood, inverted drag aiming, the language and the two
+// volumes (four steps each, shown as three bars). Every change applies at once and is written
+// to the local preferences; closing the menu flushes them. The panel unfolds over a darkened
+// screen and folds away again.
+
+#include <vector>
+
+#include "platform/component.hpp"
+
+namespace ht {
+
+class Image;
+class Label;
+class RectTransform;
+
+class SettingsScript : public Component {
+public:
+    HT_COMPONENT(SettingsScript)
+
+    Handle<SceneNode> bloodTick;
+    Handle<SceneNode> invertControlsTick;
+    std::vector<Handle<Image>> sfxBar, musicBar;
+    Handle<Image> appearCover;
+    /// How far the panel is open, 0..1.
+    float appearAmount = 0;
+    /// The panel is wanted open; the toggles only work while it is set.
+    bool doShow = false;
+    Handle<RectTransform> background;
+    Handle<Image> backgroundBlackFade;
+    Handle<Label> langText;
+
+    void ShowSettings();
+    void CloseSettings();
+    void ToggleBlood();
+    void ToggleInvertControls();
+    void ToggleLanguage();
+    void ToggleSFXVolume();
+    void ToggleMusicVolume();
+    void ShowPopUpBlockerNotice();
+
+    void onStart() override;
+    void update() override;
+
+    static void RegisterOperations();
+
+private:
+    void RefreshLanguageText();
+    void RefreshBars();
+    void RefreshTicks();
+    /// The next of the four volume steps, kept and applied at once.
+    void CycleVolume(int& step, const char* key, void (*apply)());
+};
+
+}  // namespace ht

@@ -1,0 +1,59 @@
+// The puzzle scene played by the headless runner from a recorded solution: crates, the canister
+// and the gunman, the switch and the door, the jump pad and the exit.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+nlohmann::json playSignals(int frames) {
+    std::string report = ::testing::TempDir() + "signals_" + std::to_string(frames) + "_" + std::to_string(getpid()) + ".json";
+    std::string command = std::string(HT_HANGTIME_EXE) + " --headless --scene " + HT_TEST_DIR +
+                          "/scenes/signals.json --frames " + std::to_string(frames) + " --input " + HT_TEST_DIR +
+                          "/inputs/signals_solve.txt --report " + report +
+                          " --watch StackBottom --watch StackMiddle --watch Gunman --watch Player --watch ExitDoor";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    std::ifstream in(report);
+    return nlohmann::json::parse(in);
+}
+
+nlohmann::json component(const nlohmann::json& report, const char* node, const char* type) {
+    for (const auto& c : report["watch"][node]["components"])
+        if (c["type"] == type) return c;
+    return {};
+}
+
+bool logged(const nlohmann::json& report, const std::string& line) {
+    const auto& log = report["log"];
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+TEST(SignalsRun, TheRecordedSolutionLeavesByTheExitDoor) {
+    nlohmann::json report = playSignals(690);
+    EXPECT_EQ(report["scene"], "Signals");
+    EXPECT_TRUE(component(report, "StackBottom", "CrateScript")["dead"].get<bool>());
+    EXPECT_FLOAT_EQ(report["watch"]["StackMiddle"]["position"][1].get<float>(), -0.2f) << "fell onto the floor";
+    EXPECT_TRUE(component(report, "Gunman", "EnemyScript")["dead"].get<bool>()) << "caught in the canister's blast";
+    EXPECT_EQ(report["kills"].get<int>(), 1);
+    EXPECT_FALSE(report["dead"].get<bool>());
+    EXPECT_TRUE(component(report, "ExitDoor", "ExitDoorScript")["changeLevel"].get<bool>());
+    EXPECT_TRUE(report["levelCompleted"].get<bool>());
+    EXPECT_TRUE(logged(report, "Level complete"));
+    EXPECT_TRUE(report["paused"].get<bool>()) << "the level-complete screen holds the world";
+}
+
+TEST(SignalsRun, AfterTheExitTheNextSceneTakesOver) {
+    nlohmann::json report = playSignals(900);
+    // Two taps on the level-complete screen: one skips the count, the next leaves.
+    EXPECT_EQ(report["buildIndex"].get<int>(), 0) << "the scene after one outside the build is the world map";
+    EXPECT_TRUE(logged(report, "Ready to change level"));
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The level-complete screen: counting, stars, the taps, and what it saves.
+#include <gtest/gtest.h>
+
+#include "frontend/saved_progress.hpp"
+#include "hud/level_complete_script.hpp"
+#include "platform/storage.hpp"
+#include "support/game_fixture.hpp"
+
+namespace ht {
+namespace {
+
+using testing::GameTest;
+
+class LevelCompleteTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        loadRig();  // build index 1: level 0
+        run(10);
+    }
+    LevelCompleteScript& screen() { return *LevelCompleteScript::instance.get(); }
+    void complete(float score) {
+        root().score = score;
+        RootScript::completeLevel();
+    }
+    /// Taps the screen (its button) and runs the frame.
+    void tap() {
+        screen().doTap();
+        run(1);
+    }
+};
+
+TEST_F(LevelCompleteTest, ShowingItStopsTheWorldAndCountsTheScoreUpAfterASecond) {
+    EXPECT_FALSE(screen().node().activeSelf()) << "hidden at start";
+    complete(9000);
+    run(1);
+    EXPECT_TRUE(root().levelCompleted);
+    EXPECT_TRUE(root().paused);
+    EXPECT_FLOAT_EQ(engine->time().timeScale(), 0);
+    EXPECT_TRUE(screen().background->activeSelf());
+    run(59);
+    EXPECT_EQ(screen().scoreText->text, "0");
+    run(90);  // half way through the count
+    EXPECT_EQ(screen().scoreText->text, "4,500");
+    run(100);
+    EXPECT_EQ(screen().scoreText->text, "9,000");
+}
+
+TEST_F(LevelCompleteTest, StarsFollowTheRatingCurveAndAreSavedAtTheReveal) {
+    // The reference is 15000 in the hub's template: 85 % of it, 12750, earns all three stars.
+    struct Case {
+        float score;
+        int stars;
+    } cases[] = {{0, 0}, {1300, 1}, {1200, 0}, {4300, 2}, {12800, 3}, {30000, 3}};
+    for (const Case& c : cases) {
+        SetUp();
+        complete(c.score);
+        run(302);
+        EXPECT_EQ(static_cast<int>(screen().rating), c.stars) << c.score;
+        EXPECT_EQ(saved::LvlRating(0).value(), c.stars) << c.score;
+        EXPECT_EQ(saved::TopScoreLvl(0).value(), static_cast<int>(c.score)) << c.score;
+        EXPECT_EQ(saved::LevelReached().value(), 2) << "the next level is open";
+        EXPECT_EQ(screen().star3Fill->color.a, c.stars == 3 ? 1.0f : 0.0f) << c.score;
+    }
+}
+
+TEST_F(LevelCompleteTest, AWorseRunKeepsTheStoredRatingAndTopScore) {
+    saved::LvlRating(0).setValue(3);
+    saved::TopScoreLvl(0).setValue(20000);
+    complete(1300);
+    run(302);
+    EXPECT_EQ(saved::LvlRating(0).value(), 3);
+    EXPECT_EQ(saved::TopScoreLvl(0).value(), 20000);
+}
+
+TEST_F(LevelCompleteTest, ATapSkipsTheCountAndASecondTapAfterTheRevealLeaves) {
+    complete(4300);
+    run(30);
+    tap();  // before frame 60: ignored
+    EXPECT_LT(screen().timer, 60);
+    run(69);
+    tap();  // frame 100: the count jumps to its end
+    EXPECT_FLOAT_EQ(screen().timer, 300);
+    run(1);
+    EXPECT_EQ(screen().scoreText->text, "4,300");
+    EXPECT_EQ(screen().doOnceNr, 2) << "revealed and saved";
+    tap();  // within the first second after the reveal: ignored
+    EXPECT_FALSE(RootScript::doChangeLevel);
+    run(60);
+    tap();
+    EXPECT_TRUE(RootScript::doChangeLevel) << "on to the next level";
+    EXPECT_TRUE(RootScript::levelAsyncLoad) << "the next scene loads";
+}
+
+TEST_F(LevelCompleteTest, TheLastLevelWithoutADeathSinceTheFirstUnlocksNoDeath) {
+    for (bool died : {true, false}) {
+        SetUp();
+        engine->loadSceneNow(37);
+        run(10);
+        RootScript::haventDiedSinceFirstLevel = !died;
+        complete(1000);
+        run(302);
+        EXPECT_EQ(engine->achievements().isUnlocked("NoDeath"), !died) << died;
+    }
+}
+
+TEST_F(LevelCompleteTest, TheVidevOdivModeGoesStraightOn) {
+    RootScript::useHealthPoints = false;
+    complete(5000);
+    run(1);
+    EXPECT_FALSE(screen().node().activeSelf());
+    EXPECT_TRUE(RootScript::doChangeLevel);
+}
+
+TEST_F(LevelCompleteTest, ALevelWithoutAReferenceScoreRatesAnyScoreFullyInsteadOfDividingByZero) {
+    screen().adjustedTopReferenceScore = 0;  // a level whose reference score was left at 0
+    EXPECT_FLOAT_EQ(screen().RatingFor(0), 0);
+    EXPECT_FLOAT_EQ(screen().RatingFor(10), 3);
+}
+
+}  // namespace
+}  // namespace ht
