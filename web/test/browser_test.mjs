@@ -121,8 +121,8 @@ try {
   await evaluate(`window.hangtimeMice = 0; ["mousedown", "mouseup"].forEach((n) =>
     document.getElementById("canvas").addEventListener(n, () => window.hangtimeMice++, true))`);
 
-  // 2. A tap on Start (the button's centre is at 30 % of the height from the bottom).
-  await tap(WIDTH * 0.5, HEIGHT * 0.7);
+  // 2. A tap on Start (the first level's icon, snapped to the middle of the map's row).
+  await tap(WIDTH * 0.5, HEIGHT * 0.5);
   const level = await waitFor("the tap on Start opens the first level", async () => {
     const r = await report("Player");
     return r && r.buildIndex === 1 && r.watch?.Player && r.blackFade < 0.05 ? r : null;

@@ -30,7 +30,7 @@ try {
     for (let i = 0; i < 300 && !(await started()); i++) await sleep(100);
     await sleep(1000);
     await page.screenshot({ path: join(out, `${screen.name}-1-world-map.png`) });
-    const start = { x: screen.width * 0.5, y: screen.height * 0.7 };
+    const start = { x: screen.width * 0.5, y: screen.height * 0.5 };  // the first level's icon
     await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ ...start, id: 1 }] });
     await sleep(80);
     await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
