@@ -88,6 +88,7 @@ void PlayerScript::Aim() {
         AimSkateboardPush();
         SizeAimDots();
         ClampDrawnArc();
+        if (RootScript::InMotorcycleLevel()) ProjectAimIntoRoad();
     }
     // A board's push shows its own arrow.
     if (!doPushFromSkateboard) UpdateSlideArrow();
@@ -367,7 +368,6 @@ void PlayerScript::Fly() {
                 jumping = false;
             }
         }
-        // The motorcycle's pitch follows the flight once the motorcycle stages arrive.
         Vec2 pa = jumpTrajectory[static_cast<size_t>(std::max(curJumpPoint - 1, 0))];
         Vec2 pb = jumpTrajectory[static_cast<size_t>(std::max(curJumpPoint, 1))];
         float tilt = std::atan2(pa.y - pb.y, pa.x - pb.x) * mathf::kRadToDeg + 90;
