@@ -2,6 +2,8 @@
 // enemy stepping out while the door swings open and shut.
 #include "enemies/spawn_door_script.hpp"
 
+#include <string>
+
 #include "core/dampen.hpp"
 #include "core/root_script.hpp"
 #include "core/scene_bindings.hpp"
@@ -9,6 +11,7 @@
 #include "level/io_script.hpp"
 #include "platform/audio.hpp"
 #include "platform/physics2d.hpp"
+#include "player/player_script.hpp"
 
 namespace ht {
 
@@ -51,7 +54,12 @@ void SpawnDoorScript::onStart() {
 }
 
 void SpawnDoorScript::onTriggerEnter(Collider2D& other) {
-    if (!spawnOnTrigger || &other.node() != RootScript::thePlayer.get()) return;
+    // The first notification can come before the hub has bound the hero: he is known from his
+    // creation on.
+    SceneNode* hero = RootScript::thePlayer.get();
+    if (!hero)
+        if (PlayerScript* rider = PlayerScript::playerScriptInstance.get()) hero = &rider->node();
+    if (!spawnOnTrigger || &other.node() != hero) return;
     activated = true;
     if (BoxCollider2D* area = theBoxCollider.get()) area->setEnabled(false);
 }
@@ -102,6 +110,9 @@ void SpawnDoorScript::LetEnemyOut() {
         sound->play();
     }
     SceneNode& enemy = engine.instantiate(enemyTemplate, node().position() + Vec3(0, 1, 1.5f), Quat::euler(0, -90, 0));
+    spawnedCount += 1;
+    // "SpawnDoor_1", "SpawnDoor_2": each enemy can be found by its door's name and its turn.
+    enemy.setName(node().name() + "_" + std::to_string(spawnedCount));
     lastSpawnedEnemy = &enemy;
     lastSpawnedEnemyScript = enemy.getComponent<EnemyScript>();
     // Before the enemy's own start step, so that its health dots match.
@@ -109,7 +120,6 @@ void SpawnDoorScript::LetEnemyOut() {
     spawnTimer = 0;
     spawnTransitionValue = 0;
     nrOfSpawns -= 1;
-    spawnedCount += 1;
 }
 
 }  // namespace ht
