@@ -355,8 +355,11 @@ void PlayerScript::Fly() {
     stickPos = placed;
 
     if (isSliding) {
-        node().setRotation(Quat::identity());
-        targetRot = Quat::identity();
+        // On the motorcycle a slide leans the bike instead (LeanMotorcycle).
+        if (!RootScript::InMotorcycleLevel()) {
+            node().setRotation(Quat::identity());
+            targetRot = Quat::identity();
+        }
     } else {
         if (!RootScript::InMotorcycleLevel()) {
             // Wooden obstacles cut a flight short.

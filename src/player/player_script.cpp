@@ -50,6 +50,8 @@ const FieldTable& PlayerScript::fields() {
         HT_FIELD(PlayerScript, doJump),
         HT_FIELD(PlayerScript, doSlide),
         HT_FIELD(PlayerScript, isSliding),
+        HT_FIELD(PlayerScript, motorcycleAngle),
+        HT_FIELD(PlayerScript, motorcycleJumpProjectorMultiplierValue),
         HT_FIELD(PlayerScript, slidePos),
         HT_FIELD(PlayerScript, jumping),
         HT_FIELD(PlayerScript, jumpValue),

@@ -3,6 +3,8 @@
 // bombs, and a halted stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/tap_script.hpp"
 #include "enemies/enemy_motorcycle_script.hpp"
 #include "enemies/enemy_script.hpp"
@@ -23,6 +25,40 @@ TEST_F(RideTest, TheHeroRidesWithTheStageSpeedSetAndHisBikeUnderHim) {
     Vec3 seat = engine->find("Player/MainCharacter")->localPosition();
     EXPECT_NEAR(seat.y, 0.72f - 1.25f, 1e-4f);
     EXPECT_NEAR(seat.z, -1.361f, 1e-4f);
+}
+
+TEST_F(RideTest, ALowDragIsALaneChangeThatLeansTheBikeAndTheAimReachesIntoTheRoad) {
+    PlayerScript& rider = *PlayerScript::playerScriptInstance.get();
+    auto touch = [&](TouchPhase phase, float x, float y) {
+        engine->input().clearFrame();
+        engine->input().addTouch({0, phase, {x * engine->screen().width(), y * engine->screen().height()}});
+        run(1);
+    };
+    touch(TouchPhase::Began, 0.5f, 0.5f);
+    touch(TouchPhase::Moved, 0.6f, 0.49f);
+    touch(TouchPhase::Moved, 0.62f, 0.48f);
+    ASSERT_TRUE(rider.doSlide);
+    EXPECT_GT(rider.slidePos.x, 0.5f) << "the arrow points across the road";
+    EXPECT_LE(rider.slidePos.x, 6.4f);
+    touch(TouchPhase::Ended, 0.62f, 0.48f);
+    engine->input().clearFrame();
+    float leanest = 0;
+    for (int i = 0; i < 40 && (rider.jumping || i < 2); ++i) {
+        run(1);
+        leanest = std::min(leanest, rider.motorcycleAngle);
+    }
+    EXPECT_GT(hero().position().x, 0.5f);
+    EXPECT_LT(leanest, -5) << "leaning into the lane change";
+    run(120);
+    EXPECT_NEAR(rider.motorcycleAngle, 0, 1) << "upright again";
+
+    // A jump's dots go down the road, deeper the further along the arc.
+    touch(TouchPhase::Began, 0.5f, 0.5f);
+    touch(TouchPhase::Moved, 0.52f, 0.6f);
+    touch(TouchPhase::Moved, 0.53f, 0.7f);
+    ASSERT_TRUE(rider.doJump);
+    EXPECT_GT(rider.aimDots[5]->position().z, rider.aimDots[2]->position().z);
+    EXPECT_GT(rider.aimDots[2]->position().z, 0);
 }
 
 TEST_F(RideTest, AnObjectPassingBesideTheHeroWooshesOnceAndLeavesHimUnhurt) {
