@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -39,7 +40,7 @@ TEST(SpawnsRun, TheThreeGunmenOfTheDoorAreShotAsTheyComeOut) {
 }
 
 TEST(RideRun, TheRecordedRideEndsWithTheTruckDestroyedAndTheEndCrateBroken) {
-    nlohmann::json report = play("ride", "ride_truck.txt", 5200, "--mode videvodiv",
+    nlohmann::json report = play("ride", "ride_truck.txt", 5080, "--mode videvodiv",
                                  "--watch Truck --watch EndCrateHolder --watch EndCrateHolder/CrateBig --watch Truck/Round3Gunman");
     nlohmann::json truck = component(report, "Truck", "TruckBossScript");
     EXPECT_TRUE(truck["dead"].get<bool>());
@@ -52,6 +53,13 @@ TEST(RideRun, TheRecordedRideEndsWithTheTruckDestroyedAndTheEndCrateBroken) {
     EXPECT_EQ(report["kills"].get<int>(), 2 + 3 + 3 + 1);
     EXPECT_FALSE(report["dead"].get<bool>());
     EXPECT_GT(report["timer"].get<float>(), 0);
+    const auto& log = report["log"];
+    EXPECT_NE(std::find(log.begin(), log.end(), "Do Change Level"), log.end()) << "the end crate's signal ends the stage";
+}
+
+TEST(RideRun, AfterTheTruckTheNextLevelTakesOver) {
+    nlohmann::json report = play("ride", "ride_truck.txt", 5200, "--mode videvodiv", "");
+    EXPECT_EQ(report["buildIndex"].get<int>(), 4);
 }
 
 }  // namespace
