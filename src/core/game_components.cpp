@@ -10,7 +10,12 @@
 #include "core/root_script.hpp"
 #include "core/tap_script.hpp"
 #include "enemies/enemy_script.hpp"
+#include "enemies/enemy_motorcycle_script.hpp"
 #include "enemies/enemy_type1_script.hpp"
+#include "enemies/motorcycle_level_move_script.hpp"
+#include "enemies/motorcycle_wave_script.hpp"
+#include "enemies/spawn_door_script.hpp"
+#include "enemies/truck_boss_script.hpp"
 #include "frontend/cloud_load_script.hpp"
 #include "frontend/credits_script.hpp"
 #include "frontend/localised_text_script.hpp"
@@ -70,6 +75,12 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<PracticeTargetScript>();
     registry.add<EnemyScript>();
     registry.add<EnemyType1Script>();
+    // Spawn doors, the riding stages and the truck.
+    registry.add<SpawnDoorScript>();
+    registry.add<MotorcycleLevelMoveScript>();
+    registry.add<MotorcycleWaveScript>();
+    registry.add<EnemyMotorcycleScript>();
+    registry.add<TruckBossScript>();
     registry.add<WobbleScript>();
     registry.add<RopeScript>();
     registry.add<ZiplineScript>();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine.hpp"
+#include "platform/scene_file.hpp"
 
 namespace ht {
 
@@ -38,6 +39,15 @@ T* RequireComponent(SceneNode* node, const std::string& what) {
 template <class T>
 T* componentOf(SceneNode* n) {
     return n ? n->getComponent<T>() : nullptr;
+}
+
+/// For a component's checkContent: whether the template a field names exists; false with the
+/// field and the problem filled in when it does not.
+inline bool TemplateFieldExists(const std::string& name, const char* fieldName, std::string& field, std::string& problem) {
+    if (Engine::current().sceneFiles().templateExists(name)) return true;
+    field = fieldName;
+    problem = "no template named \"" + name + "\"";
+    return false;
 }
 
 }  // namespace ht

@@ -389,6 +389,7 @@ void copyFields(const Component& from, Component& to) {
             case FieldKind::FloatList: copyValue<std::vector<float>>(f, src, dst); break;
             case FieldKind::RgbaList: copyValue<std::vector<Rgba>>(f, src, dst); break;
             case FieldKind::Vec2List: copyValue<std::vector<Vec2>>(f, src, dst); break;
+            case FieldKind::Vec3List: copyValue<std::vector<Vec3>>(f, src, dst); break;
         }
     }
 }

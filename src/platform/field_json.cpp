@@ -236,6 +236,18 @@ std::string fieldFromJson(const FieldInfo& f, void* owner, const json& v) {
             at<std::vector<Vec2>>(f, owner) = std::move(list);
             return {};
         }
+        case FieldKind::Vec3List: {
+            const char* expected = "an array of points (each an array of 3 numbers)";
+            if (!v.is_array()) return expected;
+            std::vector<Vec3> list;
+            for (const auto& item : v) {
+                float c[3];
+                if (!readFloats(item, c, 3, 3)) return expected;
+                list.push_back({c[0], c[1], c[2]});
+            }
+            at<std::vector<Vec3>>(f, owner) = std::move(list);
+            return {};
+        }
         case FieldKind::NodeRef:
         case FieldKind::ComponentRef:
         case FieldKind::SnapshotRef:
@@ -281,6 +293,12 @@ ordered fieldToJson(const FieldInfo& f, void* owner) {
         case FieldKind::Vec2List: {
             ordered list = ordered::array();
             for (const Vec2& p : at<std::vector<Vec2>>(f, owner)) list.push_back(ordered::array({number(p.x), number(p.y)}));
+            return list;
+        }
+        case FieldKind::Vec3List: {
+            ordered list = ordered::array();
+            for (const Vec3& p : at<std::vector<Vec3>>(f, owner))
+                list.push_back(ordered::array({number(p.x), number(p.y), number(p.z)}));
             return list;
         }
         case FieldKind::NodeRef: {

@@ -39,6 +39,7 @@ enum class FieldKind {
     FloatList,
     RgbaList,
     Vec2List,
+    Vec3List,
 };
 
 struct FieldInfo {
@@ -87,6 +88,7 @@ constexpr FieldKind kindOf() {
     else if constexpr (std::is_same_v<T, std::vector<float>>) return FieldKind::FloatList;
     else if constexpr (std::is_same_v<T, std::vector<Rgba>>) return FieldKind::RgbaList;
     else if constexpr (std::is_same_v<T, std::vector<Vec2>>) return FieldKind::Vec2List;
+    else if constexpr (std::is_same_v<T, std::vector<Vec3>>) return FieldKind::Vec3List;
     else static_assert(sizeof(T) == 0, "field type not supported in field tables");
 }
 

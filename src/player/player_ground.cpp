@@ -293,6 +293,7 @@ void PlayerScript::UpdateSlideArrow() {
         arrow->setPosition(hero - Vec3(0, playerSize.y, 0));
         arrow->setLocalScale(Vec3(slidePos.x - hero.x, 1, 1));
         if (!arrow->activeSelf()) arrow->setActive(true);
+        if (RootScript::InMotorcycleLevel()) PointSlideArrowAcrossRoad();
     } else if (arrow->activeSelf()) {
         arrow->setActive(false);
     }
@@ -341,8 +342,11 @@ void PlayerScript::UpdateFacingAndAnimation() {
     }
     faceDir = Dampen::Damp(targetFaceDir, faceDir, 0.3f);
 
-    // The motorcycle stages turn and animate the rider their own way; that comes with them.
-    if (RootScript::InMotorcycleLevel()) return;
+    // On the motorcycle the model sits on the saddle and leans with the bike instead.
+    if (RootScript::InMotorcycleLevel()) {
+        PoseOnMotorcycle();
+        return;
+    }
 
     if (SceneNode* visuals = theVisuals.get()) {
         // The model faces the camera turned 30 degrees towards where he is heading, but lies

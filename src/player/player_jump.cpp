@@ -88,6 +88,7 @@ void PlayerScript::Aim() {
         AimSkateboardPush();
         SizeAimDots();
         ClampDrawnArc();
+        if (RootScript::InMotorcycleLevel()) ProjectAimIntoRoad();
     }
     // A board's push shows its own arrow.
     if (!doPushFromSkateboard) UpdateSlideArrow();
@@ -354,8 +355,11 @@ void PlayerScript::Fly() {
     stickPos = placed;
 
     if (isSliding) {
-        node().setRotation(Quat::identity());
-        targetRot = Quat::identity();
+        // On the motorcycle a slide leans the bike instead (LeanMotorcycle).
+        if (!RootScript::InMotorcycleLevel()) {
+            node().setRotation(Quat::identity());
+            targetRot = Quat::identity();
+        }
     } else {
         if (!RootScript::InMotorcycleLevel()) {
             // Wooden obstacles cut a flight short.
@@ -367,7 +371,6 @@ void PlayerScript::Fly() {
                 jumping = false;
             }
         }
-        // The motorcycle's pitch follows the flight once the motorcycle stages arrive.
         Vec2 pa = jumpTrajectory[static_cast<size_t>(std::max(curJumpPoint - 1, 0))];
         Vec2 pb = jumpTrajectory[static_cast<size_t>(std::max(curJumpPoint, 1))];
         float tilt = std::atan2(pa.y - pb.y, pa.x - pb.x) * mathf::kRadToDeg + 90;

@@ -10,7 +10,6 @@
 #include "core/root_script.hpp"
 #include "core/scene_bindings.hpp"
 #include "core/tap_script.hpp"
-#include "enemies/motorcycle_level_move_script.hpp"
 #include "hud/health_ui_script.hpp"
 #include "hud/hud_weapon_script.hpp"
 #include "hud/timer_increase_ui_script.hpp"
@@ -51,6 +50,8 @@ const FieldTable& PlayerScript::fields() {
         HT_FIELD(PlayerScript, doJump),
         HT_FIELD(PlayerScript, doSlide),
         HT_FIELD(PlayerScript, isSliding),
+        HT_FIELD(PlayerScript, motorcycleAngle),
+        HT_FIELD(PlayerScript, motorcycleJumpProjectorMultiplierValue),
         HT_FIELD(PlayerScript, slidePos),
         HT_FIELD(PlayerScript, jumping),
         HT_FIELD(PlayerScript, jumpValue),
@@ -168,10 +169,7 @@ void PlayerScript::onStart() {
 
     ChangeWeapon(1);
 
-    if (RootScript::InMotorcycleLevel()) {
-        MotorcycleLevelMoveScript::moveSpeed = 0.75f;
-        if (Animator* animator = theAnimator.get()) animator->play("Motorcycle");
-    }
+    if (RootScript::InMotorcycleLevel()) StartRiding();
 }
 
 void PlayerScript::BindNodes() {
@@ -246,9 +244,9 @@ void PlayerScript::update() {
         UpdateInputCoolDownAndTaps();
 
         if (jumping) Fly();
+        if (RootScript::InMotorcycleLevel()) LeanMotorcycle();
         if (!jumping) {
             if (jumpingDoOnce) Land();
-            // The motorcycle's pitch follows with the motorcycle stages.
             MoveFreely();
         }
         UpdateBodySprings();

@@ -313,6 +313,13 @@ private:
 
     void TakeSlideFloorAsLanding();
 
+    // Riding the motorcycle (player_motorcycle.cpp).
+    void StartRiding();
+    void ProjectAimIntoRoad();
+    void PointSlideArrowAcrossRoad();
+    void LeanMotorcycle();
+    void PoseOnMotorcycle();
+
     bool slideBlockedByWall_ = false;
     /// The bones' local transforms in the model's pose, which every frame's posing starts from.
     struct RestPose {

@@ -25,7 +25,8 @@ TEST(RecordReplay, AWindowedFightReplaysHeadlessToTheSameState) {
     std::string base = ::testing::TempDir() + "record_" + std::to_string(getpid());
     std::string scene = std::string(HT_TEST_DIR) + "/scenes/arena.json";
     std::string common = " --scene " + scene + " --frames 420 --seed 7 --watch Player";
-    ASSERT_EQ(run("SDL_VIDEODRIVER=offscreen " + std::string(HT_HANGTIME_EXE) + common + " --input " + HT_TEST_DIR +
+    // The window keeps its progress in a folder of its own, never the player's.
+    ASSERT_EQ(run("SDL_VIDEODRIVER=offscreen " + std::string(HT_HANGTIME_EXE) + common + " --data-dir " + base + "_data --input " + HT_TEST_DIR +
                   "/inputs/arena_win.txt --record " + base + ".txt --report " + base + "_window.json"),
               0);
     ASSERT_EQ(run(std::string(HT_HANGTIME_EXE) + " --headless" + common + " --input " + base + ".txt --report " + base +

@@ -10,7 +10,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/run_report.hpp"
+
 namespace {
+
+using ht::testing::component;
 
 nlohmann::json playSignals(int frames) {
     std::string report = ::testing::TempDir() + "signals_" + std::to_string(frames) + "_" + std::to_string(getpid()) + ".json";
@@ -22,12 +26,6 @@ nlohmann::json playSignals(int frames) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     std::ifstream in(report);
     return nlohmann::json::parse(in);
-}
-
-nlohmann::json component(const nlohmann::json& report, const char* node, const char* type) {
-    for (const auto& c : report["watch"][node]["components"])
-        if (c["type"] == type) return c;
-    return {};
 }
 
 bool logged(const nlohmann::json& report, const std::string& line) {

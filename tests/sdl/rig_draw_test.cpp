@@ -112,6 +112,7 @@ TEST(WindowedRun, SavesTheLastFrameAsPng) {
     fs::remove(png);
     std::string command = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \"") + HT_HANGTIME_EXE +
                           "\" --scene " + rigPath() + " --frames 60 --size 320x180 --screenshot " + png.string() +
+                          " --data-dir " + (fs::temp_directory_path() / ("ht_windowed_run_data_" + std::to_string(::getpid()))).string() +
                           " 2>" + err.string();
     int rc = std::system(command.c_str());
     std::string errors = readAll(err.string());

@@ -1,0 +1,65 @@
+// The spawn doors' and the riding stage's test scenes played by the headless runner from their
+// recorded input: three gunmen shot as they come out of their door, and a ride that ends with
+// the truck blown up and the end crate broken on the road.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/run_report.hpp"
+
+namespace {
+
+using ht::testing::component;
+
+nlohmann::json play(const std::string& scene, const std::string& input, int frames, const std::string& options,
+                    const std::string& watches) {
+    std::string report = ::testing::TempDir() + scene + "_" + std::to_string(frames) + "_" + std::to_string(getpid()) + ".json";
+    std::string command = std::string(HT_HANGTIME_EXE) + " --headless " + options + " --scene " + HT_TEST_DIR + "/scenes/" +
+                          scene + ".json --frames " + std::to_string(frames) + " --input " + HT_TEST_DIR + "/inputs/" +
+                          input + " --report " + report + " " + watches;
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    std::ifstream in(report);
+    return nlohmann::json::parse(in);
+}
+
+TEST(SpawnsRun, TheThreeGunmenOfTheDoorAreShotAsTheyComeOut) {
+    nlohmann::json report = play("spawns", "spawns_clear.txt", 400, "",
+                                 "--watch SpawnDoor --watch ClosedDoor --watch SpawnDoor_3");
+    EXPECT_EQ(report["kills"].get<int>(), 3);
+    EXPECT_EQ(component(report, "SpawnDoor", "SpawnDoorScript")["spawnedCount"].get<int>(), 3);
+    EXPECT_TRUE(component(report, "SpawnDoor_3", "EnemyScript")["dead"].get<bool>());
+    EXPECT_EQ(component(report, "ClosedDoor", "SpawnDoorScript")["spawnedCount"].get<int>(), 0);
+    EXPECT_FALSE(report["dead"].get<bool>());
+}
+
+TEST(RideRun, TheRecordedRideEndsWithTheTruckDestroyedAndTheEndCrateBroken) {
+    nlohmann::json report = play("ride", "ride_truck.txt", 5080, "--mode videvodiv",
+                                 "--watch Truck --watch EndCrateHolder --watch EndCrateHolder/CrateBig --watch Truck/Round3Gunman");
+    nlohmann::json truck = component(report, "Truck", "TruckBossScript");
+    EXPECT_TRUE(truck["dead"].get<bool>());
+    EXPECT_FLOAT_EQ(truck["round"].get<float>(), 3);
+    EXPECT_EQ(truck["bombsThrown"].get<int>(), 7 + 4 * 4 + 10 + 5 * 4 + 13);
+    EXPECT_TRUE(component(report, "Truck/Round3Gunman", "EnemyScript")["dead"].get<bool>());
+    EXPECT_TRUE(component(report, "EndCrateHolder", "IOScript")["activated"].get<bool>());
+    EXPECT_TRUE(component(report, "EndCrateHolder/CrateBig", "CrateScript")["dead"].get<bool>());
+    // Two wave riders, and per round a gunman and two riders, but only the gunman in round 3.
+    EXPECT_EQ(report["kills"].get<int>(), 2 + 3 + 3 + 1);
+    EXPECT_FALSE(report["dead"].get<bool>());
+    EXPECT_GT(report["timer"].get<float>(), 0);
+    const auto& log = report["log"];
+    EXPECT_NE(std::find(log.begin(), log.end(), "Do Change Level"), log.end()) << "the end crate's signal ends the stage";
+}
+
+TEST(RideRun, AfterTheTruckTheNextLevelTakesOver) {
+    nlohmann::json report = play("ride", "ride_truck.txt", 5200, "--mode videvodiv", "");
+    EXPECT_EQ(report["buildIndex"].get<int>(), 4);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The truck's fight, round by round: the numbers of bombs and volleys, the gunman's and the
+// riders' hit points, the pauses, the approach, and its destruction with the end crate.
+#include <gtest/gtest.h>
+
+#include "core/tap_script.hpp"
+#include "enemies/enemy_script.hpp"
+#include "enemies/truck_boss_script.hpp"
+#include "level/io_script.hpp"
+#include "ride_fixture.hpp"
+
+namespace ht::testing {
+namespace {
+
+class TruckTest : public RideTest {
+protected:
+    void SetUp() override {
+        RideTest::SetUp();
+        RootScript::useHealthPoints = false;  // bombs keep hitting him; the clock takes it
+        RootScript::timer = 5999;
+        SceneNode& signal = engine->createNode("FightSignal");
+        signal.addComponent<IOScript>().activated = true;
+        SceneNode& node = place("Truck", {0, -2.8f, 60});
+        truck = node.getComponent<TruckBossScript>();
+        truck->inputScript = signal.getComponent<IOScript>();
+        run(1);
+    }
+    /// What one round brought, counted as the fight went through it.
+    struct Round {
+        int singleBombs = 0, volleys = 0, gunmanHealth = -1, riderHealth[2] = {-1, -1};
+    };
+    /// Plays until the truck is in mode, killing each enemy it sends once it is in place.
+    void playUntil(int mode, float round, Round& seen, int limit = 20000) {
+        int thrownBefore = truck->bombsThrown;
+        for (int i = 0; i < limit && !(truck->mode == mode && truck->round == round) && !truck->dead; ++i) {
+            const int modeBefore = truck->mode;
+            run(1);
+            const int thrown = truck->bombsThrown - thrownBefore;
+            thrownBefore = truck->bombsThrown;
+            if (modeBefore == TruckBossScript::kBombDrop && thrown > 0) {
+                seen.singleBombs += thrown;
+                // Round 1: 9..35 frames to the next one; later rounds closer together.
+                const float r = truck->round;
+                EXPECT_GE(truck->timer, 10 - r);
+                EXPECT_LE(truck->timer, 40 - 5 * r);
+            }
+            if (modeBefore == TruckBossScript::kVolley && thrown > 0) {
+                EXPECT_EQ(thrown, 4) << "a volley is four bombs";
+                seen.volleys += 1;
+            }
+            if (EnemyScript* gunman = truck->spawnedEnemyScript.get(); gunman && !gunman->dead) {
+                seen.gunmanHealth = gunman->health;
+                EXPECT_TRUE(gunman->motorcycleBossSpecial);
+                gunman->dead = true;
+            }
+            EnemyScript* riders[] = {truck->motoEnemy1Script.get(), truck->motoEnemy2Script.get()};
+            for (int k = 0; k < 2; ++k)
+                if (riders[k] && !riders[k]->dead) {
+                    seen.riderHealth[k] = riders[k]->health;
+                    riders[k]->dead = true;
+                }
+        }
+    }
+    TruckBossScript* truck = nullptr;
+};
+
+TEST_F(TruckTest, EachRoundBringsItsBombsVolleysGunmanAndRidersAndTheThirdGunmanEndsIt) {
+    struct Expected {
+        int bombs, volleys, health;
+    };
+    const Expected rounds[] = {{7, 4, 1}, {10, 5, 2}};
+    for (int r = 0; r < 2; ++r) {
+        Round seen;
+        playUntil(TruckBossScript::kPause, static_cast<float>(r + 2), seen);
+        EXPECT_EQ(seen.singleBombs, rounds[r].bombs) << "round " << r + 1;
+        EXPECT_EQ(seen.volleys, rounds[r].volleys) << "round " << r + 1;
+        EXPECT_EQ(seen.gunmanHealth, rounds[r].health) << "round " << r + 1;
+        EXPECT_EQ(seen.riderHealth[0], rounds[r].health) << "round " << r + 1;
+        EXPECT_EQ(seen.riderHealth[1], rounds[r].health) << "round " << r + 1;
+        EXPECT_LE(truck->timer, 180.0f / static_cast<float>(r + 2)) << "pauses shorten each round";
+    }
+    Round third;
+    playUntil(-1, 0, third);
+    EXPECT_EQ(third.singleBombs, 13);
+    EXPECT_EQ(third.gunmanHealth, 3);
+    EXPECT_EQ(third.volleys, 0) << "the third gunman's death ends the fight";
+    EXPECT_TRUE(truck->dead);
+    run(1);
+    EXPECT_FALSE(PlayerScript::playerScriptInstance->allowPlayerInput);
+}
+
+TEST_F(TruckTest, ThePauseWaitsForTheTruckToComeIntoRange) {
+    truck->node().setPosition({0, -2.8f, 80});
+    run(1);
+    ASSERT_EQ(truck->mode, TruckBossScript::kPause);
+    const float waiting = truck->timer;
+    EXPECT_FLOAT_EQ(truck->round, 1) << "leaving the opening pause counts round 1";
+    EXPECT_GE(waiting, 120);
+    EXPECT_LE(waiting, 180);
+    while (truck->node().position().z >= 30) {
+        EXPECT_FLOAT_EQ(truck->timer, waiting);
+        run(1);
+    }
+    run(1);
+    EXPECT_LT(truck->timer, waiting);
+}
+
+TEST_F(TruckTest, DestroyedItTumblesAwayTheStageHaltsAndTheEndCrateSignalsOnceBelowTheRoadLine) {
+    truck->round = 3;
+    truck->mode = TruckBossScript::kGunman;
+    run(2);
+    ASSERT_NE(truck->spawnedEnemyScript.get(), nullptr);
+    truck->spawnedEnemyScript->dead = true;
+    run(1);
+    ASSERT_TRUE(truck->dead);
+    SceneNode& crate = *engine->find("EndCrateHolder");
+    IOScript& signal = *crate.getComponent<IOScript>();
+    int frames = 0;
+    while (frames < 2000 && crate.position().y >= -2) {
+        EXPECT_FALSE(signal.activated) << "y " << crate.position().y;
+        run(1);
+        ++frames;
+    }
+    ASSERT_LT(crate.position().y, -2);
+    EXPECT_TRUE(crate.activeSelf());
+    run(1);
+    EXPECT_TRUE(signal.activated);
+    EXPECT_TRUE(engine->find("EndCrateHolder/CrateBig")->getComponent<TapScript>()->hitByExplosion);
+    run(400);
+    EXPECT_FLOAT_EQ(MotorcycleLevelMoveScript::moveSpeed, 0);
+    EXPECT_LT(truck->node().position().z, -19);
+    EXPECT_FLOAT_EQ(root().mainCamera->fieldOfView, 60);
+}
+
+}  // namespace
+}  // namespace ht::testing
