@@ -18,6 +18,8 @@ struct Clip {
 void makeSoundEffects(std::vector<Clip>& out);
 /// The props' and switches' effects: crates breaking, canisters, switch clicks, ticks, doors.
 void makePropSoundEffects(std::vector<Clip>& out);
+/// The characters' looping babble voices, one per speaker: the companion, the hero, a gunman.
+void makeVoices(std::vector<Clip>& out);
 /// Looping music pieces: three level tracks, the motorcycle piece and the story piece.
 void makeMusic(std::vector<Clip>& out);
 
