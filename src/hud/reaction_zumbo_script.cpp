@@ -72,7 +72,7 @@ void ReactionZumboScript::onStart() {
     Place();
 }
 
-void ReactionZumboScript::update() {
+void ReactionZumboScript::lateUpdate() {
     const float f = useUnscaledTimescale ? RootScript::timescaleUnscaled : RootScript::timescale;
     const bool fighting = RootScript::engagedEnemies > 0;
     if (fighting) delayTimer = 30;  // the face waits for the fight to end

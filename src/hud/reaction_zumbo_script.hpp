@@ -47,7 +47,8 @@ public:
 
     void onCreate() override { instance = this; }
     void onStart() override;
-    void update() override;
+    /// Late, once every enemy of the frame has counted itself among the engaged ones.
+    void lateUpdate() override;
 
 private:
     void Place();
