@@ -29,7 +29,6 @@ const FieldTable& Speechbubble::fields() {
         HT_FIELD(Speechbubble, curText),
         HT_FIELD(Speechbubble, active),
         HT_FIELD(Speechbubble, activeDoOnce),
-        HT_FIELD(Speechbubble, textMargin),
     };
     return table;
 }
@@ -60,6 +59,11 @@ void Speechbubble::Speak(const std::string& textToSpeak, const std::string& name
             label->text = Engine::current().localisation().termForDisplay(name);
             tag->setSizeWithCurrentAnchors(RectAxis::Horizontal, label->preferredSize().x + 60);
         }
+        // The tag sits where the text starts: at the right end in right-to-left languages.
+        const bool rtl = Engine::current().localisation().isRightToLeft();
+        const float side = rtl ? 1.0f : 0.0f;
+        tag->anchorMin.x = tag->anchorMax.x = tag->pivot.x = side;
+        tag->anchoredPosition.x = (rtl ? -1.0f : 1.0f) * std::fabs(tag->anchoredPosition.x);
     }
 
     textArray = splitText(textToSpeak, '|');
@@ -88,7 +92,8 @@ void Speechbubble::ShowNextPage() {
     Label* label = speechText.get();
     if (label) {
         const bool rtl = Engine::current().localisation().isRightToLeft();
-        const float width = speechBubble ? speechBubble->size().x - 2 * textMargin : 600;
+        const RectTransform* box = label->node().getComponent<RectTransform>();
+        const float width = box ? box->size().x : 600;
         label->text = wrapTextToWidth(page, width, static_cast<float>(label->fontSize), rtl);
         label->alignment = rtl ? TextAnchor::UpperRight : TextAnchor::UpperLeft;
         const float height = std::clamp(label->preferredSize().y, 100.0f, 250.0f) + 40;

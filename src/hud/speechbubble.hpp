@@ -50,8 +50,6 @@ public:
     bool active = false;
     bool activeDoOnce = false;
     Handle<AudioSource> curVoice;
-    /// Layout units between the text and the bubble's sides.
-    float textMargin = 36;
 
     /// Shows a speech: pages split at "|", the speaker's name by term id (empty: no name tag),
     /// the tail on transformToFollow (none: no tail).

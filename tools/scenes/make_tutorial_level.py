@@ -111,14 +111,17 @@ nodes = [
         {"type": "CustomFunctionScript", "functionName": "ActivateObject", "inputScript": "TutorialGate",
          "referenceObj": ["TutorialCanvas"], "disableOnTrigger": True}]},
     voice("HeroVoice", "voice/hero", 0, 0),
-    # On the roof: a warning, the gunman wondering aloud, and the way out.
+    # On the roof: the companion's warning (read before going on), the gunman wondering aloud
+    # until he sees the hero, the way out; the bubble closes at the exit door.
     {"template": "Zumbo", "name": "ZumboRoof", "position": [29.5, ROOF + 2.6, 0], "set": {"": {"ZumboScript": {"disappearDelay": 90}}}},
-    trigger("GunmanWarning", 27.8, ROOF, [
-        speech("lvl0Gunman", "nameZumbo", "ZumboRoof", move=True, zumbo="ZumboRoof", voice="ZumboRoof/Voice")], width=1.5),
-    trigger("GuardSpeech", 30.2, ROOF, [speech("lvl0Guard", "", "Gunman", move=True, voice="GuardVoice")]),
+    trigger("RoofSpeech", 27.8, ROOF, [
+        speech("lvl0Gunman", "nameZumbo", "ZumboRoof", tap=True, delay=20, zumbo="ZumboRoof", voice="ZumboRoof/Voice"),
+        speech("lvl0Guard", "", "Gunman", move=True, voice="GuardVoice")], width=1.5),
     voice("GuardVoice", "voice/gunman", 38, ROOF + 1),
-    trigger("ExitSpeech", 42, ROOF, [
+    trigger("ExitSpeech", 40, ROOF, [
         speech("lvl0Exit", "nameZumbo", "ZumboRoof", move=True, zumbo="ZumboRoof", voice="ZumboRoof/Voice")]),
+    {"template": "SpeechStopper", "name": "ExitSpeechStopper", "position": [45.5, ROOF, 0],
+     "set": {"": {"BoxCollider2D": {"size": [2, 3]}}}},
     # Scenery behind the play plane.
     scenery("BackWall", -9, 25, -1, 10, 2.6, [0.72, 0.64, 0.56, 1]),
     scenery("BackWallRoof", 25, 51, ROOF, 16, 3.2, [0.66, 0.6, 0.55, 1]),
