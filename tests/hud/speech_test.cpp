@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "enemies/enemy_script.hpp"
 #include "hud/speech_trigger_handler_script.hpp"
+#include "hud/speech_trigger_script.hpp"
 #include "hud/speechbubble.hpp"
 #include "hud/voice_controller.hpp"
 #include "level/io_script.hpp"
@@ -129,6 +131,17 @@ TEST_F(SpeechTest, ATriggerEnteredByAGunmanDoesNothing) {
     EXPECT_TRUE(trigger("TriggerB").activated);
     EXPECT_TRUE(bubble().active);
     EXPECT_EQ(shownText(), engine->localisation().term("lvl0Gunman_0"));
+}
+
+TEST_F(SpeechTest, ASpeechWithoutTextIsSkippedWithALogLine) {
+    engine->find("TriggerB")->getComponent<SpeechTriggerScript>()->locStringID = "noSuchSpeech";
+    placeHero(-7);
+    run(2);
+    EXPECT_FALSE(bubble().active) << "no empty bubble holding the hero";
+    EXPECT_TRUE(hero().allowPlayerInput);
+    EXPECT_TRUE(engine->find("TriggerB")->getComponent<IOScript>()->activated) << "the trigger still ends";
+    const auto& log = engine->log().lines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Speech trigger TriggerB has no text for \"noSuchSpeech\""), log.end());
 }
 
 TEST_F(SpeechTest, ASecondTriggerWaitsUntilTheBubbleIsFree) {
