@@ -153,6 +153,9 @@ TEST_F(CompanionTest, RestartingAfterADeathSkipsTheIntroductionButAPauseMenuRest
         run(5);
         EXPECT_EQ(engine->find("Intro")->activeSelf(), !whenDead);
         EXPECT_FALSE(RootScript::restartedLevelWhenDead) << "the level's start-up clears it";
+        run(30);
+        EXPECT_EQ(engine->find("TutorialCanvas")->activeSelf(), whenDead)
+            << "the tutorial's tips come after the introduction, or at once without it";
     }
 }
 

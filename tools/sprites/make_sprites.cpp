@@ -426,10 +426,10 @@ Painter zumboFace(int mood) {
         auto eye = [&](float cx, float cy, float r) { return std::hypot(px - cx, py - cy) - r; };
         float eyes;
         if (mood == 2) eyes = std::min(eye(34, 40, 7), roundedBox(px - 66, py - 41, 9, 2.5f, 2));
-        else if (mood == 1) eyes = std::min(eye(34, 38, 8.5f), eye(66, 38, 8.5f));
+        else if (mood == 1) eyes = std::min(std::fabs(eye(34, 38, 9)) - 3, std::fabs(eye(66, 38, 9)) - 3);  // wide open
         else eyes = std::min(eye(34, 40, 6.5f), eye(66, 40, 6.5f));
         float mouth;
-        if (mood == 1) mouth = std::hypot((px - 50) / 0.8f, py - 70) - 10;  // an open "oh"
+        if (mood == 1) mouth = std::fabs(std::hypot((px - 50) / 0.75f, py - 70) - 11) - 3.5f;  // an open "oh"
         else {
             float arc = std::fabs(std::hypot(px - 50, py - 46) - 26) - 4;  // a smile: the lower half of a ring
             mouth = py < 56 ? 1e3f : arc;
