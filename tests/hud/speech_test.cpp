@@ -103,6 +103,15 @@ TEST_F(SpeechTest, ATapDuringTheDelayIsIgnoredAndTheTapClosingTheLastPageFiresNo
     EXPECT_TRUE(heroHasFired()) << "the same tap without a bubble shoots";
 }
 
+TEST_F(SpeechTest, APressOnThePauseButtonDoesNotTurnThePage) {
+    bubble().Speak("one|two", "", nullptr, true, 0, false, nullptr);
+    run(2);
+    Rect button = engine->find("HUD/Canvas/SafeArea/PauseButton")->getComponent<RectTransform>()->screenRect();
+    tap({(button.x + 0.75f * button.width) / 1280, (button.y + 0.25f * button.height) / 720});  // inside the touch area
+    EXPECT_TRUE(root().paused) << "the button did its work";
+    EXPECT_EQ(bubble().curText, 0);
+}
+
 TEST_F(SpeechTest, AGunmanNoticingTheHeroClosesTheBubbleAndGivesInputBackUnlessTheTriggerHoldsIt) {
     for (bool alwaysDisable : {false, true}) {
         SCOPED_TRACE(alwaysDisable);
