@@ -31,7 +31,16 @@
 #include "hud/hud_weapon_script.hpp"
 #include "hud/level_complete_script.hpp"
 #include "hud/pause_menu_script.hpp"
+#include "hud/generic_zumbo_lvl_intro_handler_script.hpp"
+#include "hud/jump_tutorial_script.hpp"
+#include "hud/reaction_zumbo_script.hpp"
+#include "hud/speech_stopper_script.hpp"
+#include "hud/speech_trigger_handler_script.hpp"
+#include "hud/speech_trigger_script.hpp"
 #include "hud/speechbubble.hpp"
+#include "hud/tutorial_thumb_script.hpp"
+#include "hud/voice_controller.hpp"
+#include "hud/zumbo_script.hpp"
 #include "hud/timer_increase_ui_script.hpp"
 #include "hud/timer_script.hpp"
 #include "level/arena_cleared_script.hpp"
@@ -129,6 +138,16 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<LocalisedTextScript>();
     registry.add<RightToLeftMirrorScript>();
     registry.add<TriggerClickOnEscapeScript>();
+    // Speech, the companion and the tutorial.
+    registry.add<VoiceController>();
+    registry.add<SpeechTriggerScript>();
+    registry.add<SpeechTriggerHandlerScript>();
+    registry.add<SpeechStopperScript>();
+    registry.add<ZumboScript>();
+    registry.add<ReactionZumboScript>();
+    registry.add<GenericZumboLvlIntroHandlerScript>();
+    registry.add<JumpTutorialScript>();
+    registry.add<TutorialThumbScript>();
     PauseMenuScript::RegisterOperations();
     WorldSceneScript::RegisterOperations();
     LevelCompleteScript::RegisterOperations();

@@ -10,6 +10,7 @@
 #include "core/root_script.hpp"
 #include "core/scene_bindings.hpp"
 #include "core/tap_script.hpp"
+#include "hud/reaction_zumbo_script.hpp"
 #include "hud/speechbubble.hpp"
 #include "hud/timer_increase_ui_script.hpp"
 #include "platform/audio.hpp"
@@ -459,7 +460,13 @@ void EnemyScript::StartDeath() {
     float dx = hero ? node().position().x - hero->position().x : 0;
     deadSpinVel = random.range(4.0f, 10.0f) * (dx > 0 ? -1.0f : 1.0f);
     deadVel = {mathf::clamp(dx, -2.0f, 2.0f) * 0.04f, random.range(0.08f, 0.11f), 0};
-    // The companion's excitement over the kill comes with the companion.
+    // The companion gets more excited by kills in the air, on a device, by ricochet or blast.
+    if (PlayerScript* player = PlayerScript::playerScriptInstance.get()) {
+        TapScript* killed = tapScript.get();
+        bool stunt = player->isRailGrinding || player->isSkateboarding || player->isStickingToObject || player->isSwinging ||
+                     (killed && (killed->isBouncedBullet || killed->hitByExplosion));
+        ReactionZumboScript::wowFactor += (player->onGround ? 0.2f : 0.4f) + (stunt ? 0.4f : 0.0f);
+    }
     if (!InMotorcycleLevel())
         if (CapsuleCollider2D* collider = theCapsuleCollider.get()) collider->setEnabled(false);
     shake(1);

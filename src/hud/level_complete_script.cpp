@@ -7,6 +7,7 @@
 #include "core/scene_bindings.hpp"
 #include "frontend/achievements_check_script.hpp"
 #include "frontend/saved_progress.hpp"
+#include "hud/reaction_zumbo_script.hpp"
 #include "platform/curve.hpp"
 
 namespace ht {
@@ -99,6 +100,7 @@ void LevelCompleteScript::ShowLevelCompleteScreen() {
     node().setActive(true);
     if (SceneNode* bg = background.get()) bg->setActive(true);
     Engine::current().transitionTo(root->levelCompleteAudioMixerSnapshot, 0.5f);
+    if (ReactionZumboScript* face = ReactionZumboScript::instance.get()) face->forceHideZumbo();
     root->paused = true;
 }
 
@@ -154,6 +156,7 @@ void LevelCompleteScript::update() {
         float u = T - 300;
         if (doOnceNr <= 1) {
             if (AudioSource* s = revealRatingSound.get()) s->play();
+            ReactionZumboScript::showZumbo(0, true);  // the companion cheers the rating
             SaveRating(g, score);
             doOnceNr += 1;
         }

@@ -3,6 +3,7 @@
 #include "core/root_script.hpp"
 #include "core/scene_bindings.hpp"
 #include "core/tap_script.hpp"
+#include "hud/reaction_zumbo_script.hpp"
 #include "platform/audio.hpp"
 #include "player/player_script.hpp"
 
@@ -44,6 +45,7 @@ void CanisterScript::update() {
         // A shot and a blast alike set it off, so canisters set one another off.
         if (self.position().y < startYPos + allowExplosionBelowYPos) {
             if (RootScript* root = RootScript::rootInstance.get()) root->Explode(self.position() + self.up());
+            ReactionZumboScript::wowFactor += 0.1f;
             self.setActive(false);
         }
         target->bulletHit = false;

@@ -12,6 +12,7 @@
 #include "core/tap_script.hpp"
 #include "hud/health_ui_script.hpp"
 #include "hud/hud_weapon_script.hpp"
+#include "hud/reaction_zumbo_script.hpp"
 #include "hud/timer_increase_ui_script.hpp"
 #include "platform/audio.hpp"
 #include "platform/particles.hpp"
@@ -428,6 +429,7 @@ void PlayerScript::HurtPlayer(float timeDecreaseInSec, float freezeFrameAmount, 
 
     if (root) engine.transitionTo(root->hurtAudioMixerSnapshot, 0.3f);
     returnToNormalAudioMixerSnapShotAfterHurtTimer = 30;
+    ReactionZumboScript::wowFactor = 0;  // a hit spoils the stunt
 
     float health = RootScript::health;
     heartBeatTimer2 = 0;

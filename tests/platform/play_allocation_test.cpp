@@ -57,7 +57,8 @@ protected:
 };
 
 TEST_F(PlayAllocations, RoundsOfAimingJumpingAndShootingAllocateNothing) {
-    engine->loadSceneNow(1);
+    // The placeholder level: practice targets at every height, a moving platform, walls.
+    engine->loadSceneFileNow(engine->contentDir() + "/scenes/placeholder_level.json");
     idle(60);
     round(-1);  // the first round: whatever a level makes on first use is made here
     round(1);

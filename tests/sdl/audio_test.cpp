@@ -254,7 +254,8 @@ TEST(AudioClipsTest, EveryClipTheContentNamesPlays) {
                            "sfx/jump0",          "sfx/jump1",       "sfx/land_generic0", "sfx/land_generic1",
                            "sfx/land_wood0",     "sfx/land_wood1",  "sfx/land_fence0",  "sfx/land_fence1",
                            "sfx/shot_pistol",    "sfx/shot_uzi",    "sfx/shot_shotgun", "sfx/shot_rifle",
-                           "sfx/shot_bazooka",   "sfx/heartbeat"};
+                           "sfx/shot_bazooka",   "sfx/heartbeat",
+                           "voice/zumbo",        "voice/hero",      "voice/gunman"};
     std::vector<float> out(static_cast<size_t>(2 * kRate / 20));
     for (const char* name : names) {
         SCOPED_TRACE(name);

@@ -414,6 +414,79 @@ Texel beltCleats(float x, float y, int w, int h) {
     return {shade, shade, shade, 1};
 }
 
+/// The companion's face for the reaction on the HUD, in its own colours: a yellow disc with a
+/// dark outline, eyes and a mouth that make the expression. mood 0: grinning, 1: amazed, 2: winking.
+Painter zumboFace(int mood) {
+    return [mood](float x, float y, int w, int h) -> Texel {
+        float s = static_cast<float>(w) / 100;
+        float px = x / s, py = y / s;
+        (void)h;
+        float face = std::hypot(px - 50, py - 50) - 46;
+        float outline = std::fabs(face + 2) - 3;
+        auto eye = [&](float cx, float cy, float r) { return std::hypot(px - cx, py - cy) - r; };
+        float eyes;
+        if (mood == 2) eyes = std::min(eye(34, 40, 7), roundedBox(px - 66, py - 41, 9, 2.5f, 2));
+        else if (mood == 1) eyes = std::min(std::fabs(eye(34, 38, 9)) - 3, std::fabs(eye(66, 38, 9)) - 3);  // wide open
+        else eyes = std::min(eye(34, 40, 6.5f), eye(66, 40, 6.5f));
+        float mouth;
+        if (mood == 1) mouth = std::fabs(std::hypot((px - 50) / 0.75f, py - 70) - 11) - 3.5f;  // an open "oh"
+        else {
+            float arc = std::fabs(std::hypot(px - 50, py - 46) - 26) - 4;  // a smile: the lower half of a ring
+            mouth = py < 56 ? 1e3f : arc;
+        }
+        float ink = std::min({outline, eyes, mouth});
+        float faceCover = cover(face), inkCover = cover(ink);
+        float shade = 1 - 0.2f * (py / 100);
+        Texel yellow{1.0f * shade, 0.84f * shade, 0.2f * shade, faceCover};
+        return {yellow.r * (1 - inkCover) + 0.15f * inkCover, yellow.g * (1 - inkCover) + 0.1f * inkCover,
+                yellow.b * (1 - inkCover) + 0.05f * inkCover, std::max(faceCover, inkCover)};
+    };
+}
+
+/// A thumb seen from above, pressing: a rounded tip with a nail, the thumb running down and right.
+Texel thumb(float x, float y, int w, int h) {
+    float s = static_cast<float>(w) / 100;
+    float px = x / s, py = y / s;
+    (void)h;
+    float tip = std::hypot(px - 40, py - 34) - 24;
+    float shaft = polygon(px, py, {{20, 40}, {60, 36}, {96, 98}, {50, 100}});
+    float skin = std::min(tip, shaft);
+    float nail = roundedBox(px - 40, py - 28, 11, 13, 9);
+    float skinCover = cover(skin * s), nailCover = cover(nail * s) * skinCover;
+    float edge = cover((std::fabs(skin + 2.5f) - 2.5f) * s);
+    float v = 1 - 0.35f * edge - 0.2f * nailCover;
+    return {v, v, v, std::max(skinCover, edge)};
+}
+
+/// The tail of a speech bubble: wide at the top, its tip at the bottom.
+Texel bubbleTail(float x, float y, int w, int h) {
+    float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    return {1, 1, 1, cover(polygon(x, y, {{0, 0}, {fw, 0}, {fw * 0.5f, fh}}))};
+}
+
+/// A light ray: bright at its foot, fading and narrowing outwards (its foot at the bottom).
+Texel lightRay(float x, float y, int w, int h) {
+    float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    float v = 1 - y / fh;                                 // 1 at the top, 0 at the foot
+    float half = fw * 0.5f * (1 - 0.7f * v);
+    float d = std::fabs(x - fw / 2) - half;
+    return {1, 1, 1, cover(d) * (1 - v) * (1 - v)};
+}
+
+/// The continue arrow of a speech bubble: a chevron pointing right.
+Texel nextArrow(float x, float y, int w, int h) {
+    float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    return {1, 1, 1, cover(polygon(x, y, {{fw * 0.15f, fh * 0.1f}, {fw * 0.9f, fh * 0.5f}, {fw * 0.15f, fh * 0.9f}, {fw * 0.35f, fh * 0.5f}}))};
+}
+
+/// An arrow painted in the level, pointing right: a shaft and a head.
+Texel hintArrow(float x, float y, int w, int h) {
+    float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    float shaft = roundedBox(x - fw * 0.35f, y - fh / 2, fw * 0.33f, fh * 0.14f, fh * 0.08f);
+    float head = polygon(x, y, {{fw * 0.6f, fh * 0.08f}, {fw * 0.98f, fh * 0.5f}, {fw * 0.6f, fh * 0.92f}});
+    return {1, 1, 1, cover(std::min(shaft, head))};
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: ht_make_sprites OUTDIR\n");
@@ -462,6 +535,14 @@ int main(int argc, char** argv) {
         {"ui/speaker", 100, 100, speaker},
         {"ui/note", 100, 100, note},
         {"ui/marker", 128, 96, marker},
+        {"ui/zumbo_face0", 200, 200, zumboFace(0)},
+        {"ui/zumbo_face1", 200, 200, zumboFace(1)},
+        {"ui/zumbo_face2", 200, 200, zumboFace(2)},
+        {"ui/thumb", 128, 128, thumb},
+        {"ui/bubble_tail", 64, 64, bubbleTail},
+        {"ui/light_ray", 32, 128, lightRay},
+        {"ui/next_arrow", 64, 64, nextArrow},
+        {"ui/hint_arrow", 256, 128, hintArrow},
         // Level props: textures for meshes rather than interface pictures.
         {"props/crate", 256, 256, crateSide(4)},
         {"props/crate_big", 256, 256, crateSide(6)},

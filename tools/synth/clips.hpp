@@ -20,6 +20,8 @@ void makeSoundEffects(std::vector<Clip>& out);
 void makePropSoundEffects(std::vector<Clip>& out);
 /// The riding stages' effects: engine loops, tyre skid, bomb launcher, smashed obstacles.
 void makeRidingSoundEffects(std::vector<Clip>& out);
+/// The characters' looping babble voices, one per speaker: the companion, the hero, a gunman.
+void makeVoices(std::vector<Clip>& out);
 /// Looping music pieces: three level tracks, the motorcycle piece and the story piece.
 void makeMusic(std::vector<Clip>& out);
 

@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     synth::makeSoundEffects(clips);
     synth::makePropSoundEffects(clips);
     synth::makeRidingSoundEffects(clips);
+    synth::makeVoices(clips);
     synth::makeMusic(clips);
     for (const auto& clip : clips) {
         fs::path path = fs::path(argv[1]) / (clip.name + ".wav");
