@@ -11,7 +11,7 @@ using ht::testing::component;
 
 TEST(TutorialLevel, TheRecordedSolutionCompletesItWithTheHeroAlive) {
     nlohmann::json report = ht::testing::runHeadlessReport(
-        "--scene 1 --frames 1600 --input " + std::string(HT_TEST_DIR) + "/../content/solutions/level_00.txt" +
+        "--scene 1 --frames 1500 --input " + std::string(HT_TEST_DIR) + "/../content/solutions/level_00.txt" +
             " --watch Crate --watch Gunman --watch Player --watch TutorialCanvas/JumpTutorial",
         "tutorial_level");
     EXPECT_EQ(report["scene"], "Tutorial");
@@ -21,8 +21,10 @@ TEST(TutorialLevel, TheRecordedSolutionCompletesItWithTheHeroAlive) {
     EXPECT_EQ(report["kills"].get<int>(), 1);
     EXPECT_FALSE(report["dead"].get<bool>());
     EXPECT_FLOAT_EQ(report["health"].get<float>(), 3) << "unharmed";
-    EXPECT_TRUE(report["levelCompleted"].get<bool>());
-    EXPECT_TRUE(logged(report, "Level complete"));
+    // A story level is never rated: its exit goes straight on, without the level-complete screen.
+    EXPECT_TRUE(logged(report, "Do Change Level"));
+    EXPECT_FALSE(report["levelCompleted"].get<bool>());
+    EXPECT_EQ(report["rating"].get<int>(), 0);
     EXPECT_FALSE(report["watch"]["TutorialCanvas/JumpTutorial"]["activeSelf"].get<bool>())
         << "the tutorial ended on the roof and its overlay faded away";
     EXPECT_GT(report["watch"]["Player"]["position"][0].get<float>(), 44);

@@ -88,7 +88,9 @@ nodes = [
     box("Block", "Cover", 31, 32, ROOF, ROOF + 2.4, [0.55, 0.4, 0.25, 1]),
     box("Block", "WallRight", 50, 51, ROOF, ROOF + 8),
     {"template": "Gunman", "name": "Gunman", "position": [38, ROOF + 0.75, 0], "set": {"": {"EnemyScript": {"health": 1}}}},
-    {"template": "ExitDoor", "name": "ExitDoor", "position": [46, ROOF, 0]},
+    # A story level is never rated: its exit goes straight on, without the level-complete screen.
+    {"template": "ExitDoor", "name": "ExitDoor", "position": [46, ROOF, 0],
+     "set": {"": {"ExitDoorScript": {"skipLevelCompleteScreen": True}}}},
     # Painted hints: roll under the low wall, then up the chimney wall by wall.
     hint("RollHint", 17.6, 0.4, 0),
     hint("WallJumpHint1", 23.4, 2.0, 45),
