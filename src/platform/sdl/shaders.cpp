@@ -101,6 +101,24 @@ void main() {
 }
 )";
 
+const char* const kPlainVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 aColor;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kPlainFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
 GLuint compile(GLenum kind, bool gles, const char* body, std::string& error) {
     const char* header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     const char* sources[2] = {header, body};
@@ -153,7 +171,8 @@ bool Shaders::build(bool gles, std::string& error) {
     release();
     lit.id = link(gles, kLitVertex, kLitFragment, error);
     unlit.id = link(gles, kUnlitVertex, kUnlitFragment, error);
-    if (!lit.id || !unlit.id) {
+    plain.id = link(gles, kPlainVertex, kPlainFragment, error);
+    if (!lit.id || !unlit.id || !plain.id) {
         release();
         return false;
     }
@@ -190,8 +209,10 @@ bool Shaders::build(bool gles, std::string& error) {
 void Shaders::release() {
     if (lit.id) glDeleteProgram(lit.id);
     if (unlit.id) glDeleteProgram(unlit.id);
+    if (plain.id) glDeleteProgram(plain.id);
     lit = {};
     unlit = {};
+    plain = {};
 }
 
 }  // namespace ht::gl

@@ -119,9 +119,8 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     switch (camera.clearFlags) {
-    case Camera::Skybox:
+    case Camera::Skybox:  // the sky is drawn behind the opaque meshes once they are in
         glClear(GL_DEPTH_BUFFER_BIT);
-        drawSky(camera, settings);
         break;
     case Camera::SolidColor: {
         Rgba c = camera.backgroundColor;
@@ -170,6 +169,7 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
         useLit();
         drawMesh(m);
     }
+    if (camera.clearFlags == Camera::Skybox) drawSky(camera, settings);
     auto addTransparent = [&](const auto& list, Kind kind) {
         for (int i = 0; i < static_cast<int>(list.size()); ++i) {
             const SceneNode& n = list[static_cast<size_t>(i)]->node();
@@ -217,14 +217,15 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
 }
 
 void WorldRenderer::drawSky(const Camera& camera, const RenderSettings& settings) {
-    // A grid over the viewport, coloured by each corner's view direction.
+    // A grid over the viewport on the far plane, coloured by each corner's view direction.
+    // Drawn after the opaque meshes, it colours only the pixels they left empty.
     constexpr int kRows = 16;
-    glUseProgram(shaders_->unlit.id);
-    const Mat4 identity;
-    glUniformMatrix4fv(shaders_->unlit.view, 1, GL_FALSE, identity.m);
-    glUniformMatrix4fv(shaders_->unlit.projection, 1, GL_FALSE, identity.m);
-    glUniform3f(shaders_->unlit.fog, 0, 0, 0);
-    glDisable(GL_DEPTH_TEST);
+    batch_->flush();
+    glUseProgram(shaders_->plain.id);
+    program_ = shaders_->plain.id;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     float halfHeight = std::tan(camera.fieldOfView * mathf::kDegToRad * 0.5f);
@@ -234,14 +235,14 @@ void WorldRenderer::drawSky(const Camera& camera, const RenderSettings& settings
     const Material* sky = settings.skyMaterial.empty() ? nullptr : Material::find(settings.skyMaterial);
     auto corner = [&](float x, float y) {
         float dirY = (f + r * (x * halfWidth) + u * (y * halfHeight)).normalized().y;
-        return TriangleBatch::vertex({x, y, 0}, {0.5f, 0.5f}, skyColor(settings, sky, dirY));
+        return TriangleBatch::vertex({x, y, 1}, {0.5f, 0.5f}, skyColor(settings, sky, dirY));
     };
-    batch_->useTexture(cache_->white().id);
     for (int row = 0; row < kRows; ++row) {
         float y0 = -1 + 2.0f * static_cast<float>(row) / kRows, y1 = -1 + 2.0f * static_cast<float>(row + 1) / kRows;
         batch_->quad(corner(-1, y0), corner(1, y0), corner(1, y1), corner(-1, y1));
     }
     batch_->flush();
+    glDepthMask(GL_TRUE);
 }
 
 // --- Meshes -------------------------------------------------------------------------------------------
