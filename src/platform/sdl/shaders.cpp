@@ -101,6 +101,28 @@ void main() {
 }
 )";
 
+// The particles' soft dot, as GpuCache draws it for pictures: smooth falloff from the middle
+// to nothing at the rim of the square's inscribed circle. Worked out here, it costs the
+// software renderer less than filtering a picture.
+const char* const kParticleFragment = R"(
+in vec2 vCoord;
+in vec4 vColor;
+in float vDistance;
+uniform vec3 uFog;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    float s = max(1.0 - length(vCoord * 2.0 - 1.0), 0.0);
+    vec4 c = vec4(vColor.rgb, vColor.a * s * s * (3.0 - 2.0 * s));
+    if (c.a <= 0.002) discard;
+    if (uFog.z > 0.5) {
+        float visible = clamp((uFog.y - vDistance) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+        c.rgb = mix(uFogColor, c.rgb, visible);
+    }
+    fragColor = c;
+}
+)";
+
 const char* const kPlainVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in vec4 aColor;
@@ -171,8 +193,9 @@ bool Shaders::build(bool gles, std::string& error) {
     release();
     lit.id = link(gles, kLitVertex, kLitFragment, error);
     unlit.id = link(gles, kUnlitVertex, kUnlitFragment, error);
+    particles.id = link(gles, kUnlitVertex, kParticleFragment, error);
     plain.id = link(gles, kPlainVertex, kPlainFragment, error);
-    if (!lit.id || !unlit.id || !plain.id) {
+    if (!lit.id || !unlit.id || !particles.id || !plain.id) {
         release();
         return false;
     }
@@ -192,12 +215,14 @@ bool Shaders::build(bool gles, std::string& error) {
     lit.lightColors = glGetUniformLocation(p, "uLightColors");
     lit.fog = glGetUniformLocation(p, "uFog");
     lit.fogColor = glGetUniformLocation(p, "uFogColor");
-    p = unlit.id;
-    unlit.view = glGetUniformLocation(p, "uView");
-    unlit.projection = glGetUniformLocation(p, "uProjection");
-    unlit.texture = glGetUniformLocation(p, "uTexture");
-    unlit.fog = glGetUniformLocation(p, "uFog");
-    unlit.fogColor = glGetUniformLocation(p, "uFogColor");
+    for (UnlitProgram* u : {&unlit, &particles}) {
+        p = u->id;
+        u->view = glGetUniformLocation(p, "uView");
+        u->projection = glGetUniformLocation(p, "uProjection");
+        u->texture = glGetUniformLocation(p, "uTexture");
+        u->fog = glGetUniformLocation(p, "uFog");
+        u->fogColor = glGetUniformLocation(p, "uFogColor");
+    }
     glUseProgram(lit.id);
     glUniform1i(lit.texture, 0);
     glUseProgram(unlit.id);
@@ -209,9 +234,11 @@ bool Shaders::build(bool gles, std::string& error) {
 void Shaders::release() {
     if (lit.id) glDeleteProgram(lit.id);
     if (unlit.id) glDeleteProgram(unlit.id);
+    if (particles.id) glDeleteProgram(particles.id);
     if (plain.id) glDeleteProgram(plain.id);
     lit = {};
     unlit = {};
+    particles = {};
     plain = {};
 }
 

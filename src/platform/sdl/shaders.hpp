@@ -1,7 +1,8 @@
 #pragma once
 // The shader programs: lit meshes (lights, hemisphere ambient, linear fog), unlit coloured,
-// textured triangles (sprites, particles, 3D text and the interface), and plain coloured
-// triangles given in clip space (the sky).
+// textured triangles (sprites, 3D text and the interface), particles (unlit, their soft dot
+// worked out per pixel rather than read from a picture), and plain coloured triangles given
+// in clip space (the sky).
 
 #include <string>
 
@@ -22,6 +23,7 @@ struct LitProgram {
     int fog = -1, fogColor = -1;
 };
 
+/// Also the particles' program: the same inputs, the texture left unread.
 struct UnlitProgram {
     unsigned int id = 0;
     int view = -1, projection = -1, texture = -1, fog = -1, fogColor = -1;
@@ -44,6 +46,7 @@ public:
 
     LitProgram lit;
     UnlitProgram unlit;
+    UnlitProgram particles;
     PlainProgram plain;
 };
 

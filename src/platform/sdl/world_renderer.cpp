@@ -145,10 +145,12 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glUniform3f(lit.ambientEquator, settings.ambientEquatorColor.r, settings.ambientEquatorColor.g, settings.ambientEquatorColor.b);
     glUniform3f(lit.ambientGround, settings.ambientGroundColor.r, settings.ambientGroundColor.g, settings.ambientGroundColor.b);
     setFog(lit.fog, lit.fogColor, settings);
-    glUseProgram(shaders_->unlit.id);
-    glUniformMatrix4fv(shaders_->unlit.view, 1, GL_FALSE, view.m);
-    glUniformMatrix4fv(shaders_->unlit.projection, 1, GL_FALSE, projection.m);
-    setFog(shaders_->unlit.fog, shaders_->unlit.fogColor, settings);
+    for (const UnlitProgram* unlit : {&shaders_->unlit, &shaders_->particles}) {
+        glUseProgram(unlit->id);
+        glUniformMatrix4fv(unlit->view, 1, GL_FALSE, view.m);
+        glUniformMatrix4fv(unlit->projection, 1, GL_FALSE, projection.m);
+        setFog(unlit->fog, unlit->fogColor, settings);
+    }
     program_ = 0;
     uploadedLayer_ = -1;
 
@@ -198,15 +200,15 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
             drawMesh(*meshes_[i]);
             break;
         case Kind::Sprite:
-            useUnlit();
+            useUnlit(shaders_->unlit);
             drawSprite(*sprites_[i]);
             break;
         case Kind::Text:
-            useUnlit();
+            useUnlit(shaders_->unlit);
             drawText(*texts_[i]);
             break;
         case Kind::Particles:
-            useUnlit();
+            useUnlit(shaders_->particles);
             drawParticles(*particles_[i], camera);
             break;
         }
@@ -255,11 +257,12 @@ void WorldRenderer::useLit() {
     program_ = shaders_->lit.id;
 }
 
-void WorldRenderer::useUnlit() {
-    if (program_ == shaders_->unlit.id) return;
-    glUseProgram(shaders_->unlit.id);
+void WorldRenderer::useUnlit(const UnlitProgram& unlit) {
+    if (program_ == unlit.id) return;
+    batch_->flush();
+    glUseProgram(unlit.id);
     glDisable(GL_CULL_FACE);  // sprites and text show from both sides
-    program_ = shaders_->unlit.id;
+    program_ = unlit.id;
 }
 
 void WorldRenderer::uploadLights(int layer) {

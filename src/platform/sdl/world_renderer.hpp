@@ -23,6 +23,7 @@ struct RenderSettings;
 namespace ht::gl {
 
 class Shaders;
+struct UnlitProgram;
 class GpuCache;
 class TextRenderer;
 class TriangleBatch;
@@ -49,7 +50,7 @@ private:
     void drawCamera(const Camera& camera, const RenderSettings& settings);
     void drawSky(const Camera& camera, const RenderSettings& settings);
     void useLit();
-    void useUnlit();
+    void useUnlit(const UnlitProgram& unlit);
     void uploadLights(int layer);
     void drawMesh(const MeshRenderer& renderer);
     /// The six planes of the camera's view (normals inward, as a, b, c, d of ax + by + cz + d).
