@@ -33,15 +33,20 @@ struct GpuTexture {
     /// Some texel is not fully opaque: drawn with the transparent things.
     bool translucent = false;
     /// Which parts show: the picture cut into kCells × kCells cells, bit x of row y set when
-    /// cell (x, y) (from the bottom-left) or one next to it has a texel that is not fully
-    /// transparent. Drawing may leave out the rest: the software renderer then does not blend
-    /// nothing into the screen.
-    static constexpr int kCells = 16;
-    std::uint16_t shownCells[kCells] = {0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff,
-                                        0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff};
+    /// cell (x, y) (from the bottom-left) has a texel that is not fully transparent within
+    /// kShownMargin texels of it. Drawing at half the picture's size or more may leave out the
+    /// rest: the software renderer then does not blend nothing into the screen.
+    static constexpr int kCells = 32;
+    /// Texels: as far as filtering reaches, down to the second mipmap level.
+    static constexpr int kShownMargin = 4;
+    static constexpr std::uint32_t kFullRow = 0xffffffffu;
+    std::uint32_t shownCells[kCells] = {kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow,
+                                        kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow,
+                                        kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow,
+                                        kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow};
     bool allCellsShown() const {
-        for (std::uint16_t row : shownCells)
-            if (row != 0xffff) return false;
+        for (std::uint32_t row : shownCells)
+            if (row != kFullRow) return false;
         return true;
     }
 };

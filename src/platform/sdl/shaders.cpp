@@ -123,6 +123,31 @@ void main() {
 }
 )";
 
+// Nothing but a picture and a colour per pixel: the interface covers much of the screen.
+const char* const kInterfaceVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aCoord;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vCoord;
+out vec4 vColor;
+void main() {
+    vCoord = aCoord;
+    vColor = aColor;
+    gl_Position = uProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kInterfaceFragment = R"(
+in vec2 vCoord;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor * texture(uTexture, vCoord);
+}
+)";
+
 const char* const kPlainVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in vec4 aColor;
@@ -194,8 +219,9 @@ bool Shaders::build(bool gles, std::string& error) {
     lit.id = link(gles, kLitVertex, kLitFragment, error);
     unlit.id = link(gles, kUnlitVertex, kUnlitFragment, error);
     particles.id = link(gles, kUnlitVertex, kParticleFragment, error);
+    interface.id = link(gles, kInterfaceVertex, kInterfaceFragment, error);
     plain.id = link(gles, kPlainVertex, kPlainFragment, error);
-    if (!lit.id || !unlit.id || !particles.id || !plain.id) {
+    if (!lit.id || !unlit.id || !particles.id || !interface.id || !plain.id) {
         release();
         return false;
     }
@@ -227,6 +253,10 @@ bool Shaders::build(bool gles, std::string& error) {
     glUniform1i(lit.texture, 0);
     glUseProgram(unlit.id);
     glUniform1i(unlit.texture, 0);
+    interface.projection = glGetUniformLocation(interface.id, "uProjection");
+    interface.texture = glGetUniformLocation(interface.id, "uTexture");
+    glUseProgram(interface.id);
+    glUniform1i(interface.texture, 0);
     glUseProgram(0);
     return true;
 }
@@ -235,7 +265,9 @@ void Shaders::release() {
     if (lit.id) glDeleteProgram(lit.id);
     if (unlit.id) glDeleteProgram(unlit.id);
     if (particles.id) glDeleteProgram(particles.id);
+    if (interface.id) glDeleteProgram(interface.id);
     if (plain.id) glDeleteProgram(plain.id);
+    interface = {};
     lit = {};
     unlit = {};
     particles = {};

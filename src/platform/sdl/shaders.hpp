@@ -1,8 +1,8 @@
 #pragma once
 // The shader programs: lit meshes (lights, hemisphere ambient, linear fog), unlit coloured,
-// textured triangles (sprites, 3D text and the interface), particles (unlit, their soft dot
-// worked out per pixel rather than read from a picture), and plain coloured triangles given
-// in clip space (the sky).
+// textured triangles (sprites and 3D text), particles (unlit, their soft dot worked out per
+// pixel rather than read from a picture), the interface (a picture times a colour), and plain
+// coloured triangles given in clip space (the sky).
 
 #include <string>
 
@@ -29,6 +29,12 @@ struct UnlitProgram {
     int view = -1, projection = -1, texture = -1, fog = -1, fogColor = -1;
 };
 
+/// The interface: pixel positions through one matrix, the vertex colour times the picture.
+struct InterfaceProgram {
+    unsigned int id = 0;
+    int projection = -1, texture = -1;
+};
+
 /// Positions are clip coordinates and the colour is the vertex's: nothing to read per pixel.
 struct PlainProgram {
     unsigned int id = 0;
@@ -47,6 +53,7 @@ public:
     LitProgram lit;
     UnlitProgram unlit;
     UnlitProgram particles;
+    InterfaceProgram interface;
     PlainProgram plain;
 };
 
