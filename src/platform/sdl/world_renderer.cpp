@@ -161,6 +161,7 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     transparent_.clear();
+    int opaqueDraws = 0;
     for (int i = 0; i < static_cast<int>(meshes_.size()); ++i) {
         const MeshRenderer& m = *meshes_[static_cast<size_t>(i)];
         if (!camera.drawsLayer(m.node().layer())) continue;
@@ -170,6 +171,9 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
         }
         useLit();
         drawMesh(m);
+        // A software renderer rasterizes what was flushed on its own threads while this one
+        // goes on submitting: the frame then costs about the longer of the two, not their sum.
+        if (++opaqueDraws % kDrawsPerFlush == 0) glFlush();
     }
     if (camera.clearFlags == Camera::Skybox) drawSky(camera, settings);
     auto addTransparent = [&](const auto& list, Kind kind) {

@@ -45,6 +45,9 @@ private:
         int index;
     };
 
+    /// Opaque meshes handed to the driver between flushes.
+    static constexpr int kDrawsPerFlush = 64;
+
     void gather(Engine& engine);
     void gatherNode(SceneNode& node);
     void drawCamera(const Camera& camera, const RenderSettings& settings);
