@@ -54,6 +54,11 @@ void GpuCache::open(const std::string& contentDir, Log& log) {
     log_ = &log;
     const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
     white_ = upload(whitePixel, 1, 1, false);
+    glGenSamplers(1, &level0Sampler_);
+    glSamplerParameteri(level0Sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(level0Sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(level0Sampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(level0Sampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
     std::vector<std::uint8_t> dot = dotPixels(64);
     dot_ = upload(dot.data(), 64, 64, true);
     preload();
@@ -91,6 +96,8 @@ void GpuCache::release() {
     if (white_.id) glDeleteTextures(1, &white_.id);
     if (dot_.id) glDeleteTextures(1, &dot_.id);
     white_ = dot_ = {};
+    if (level0Sampler_) glDeleteSamplers(1, &level0Sampler_);
+    level0Sampler_ = 0;
 }
 
 bool GpuCache::readMesh(const std::string& name, MeshData& out, std::string& error) const {

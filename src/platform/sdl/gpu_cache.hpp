@@ -67,6 +67,9 @@ public:
     const GpuTexture& white() const { return white_; }
     /// A soft round dot for particles, drawn at start-up.
     const GpuTexture& dot() const { return dot_; }
+    /// Filters the full-size level only: for a picture shown at its size or larger, where the
+    /// smaller levels are never read, it draws the same for less work in a software renderer.
+    unsigned int level0Sampler() const { return level0Sampler_; }
 
     /// Uploads RGBA pixels, rows from the bottom; repeat wraps for texture offsets.
     static GpuTexture upload(const std::uint8_t* rgba, int width, int height, bool mipmaps);
@@ -85,6 +88,7 @@ private:
     std::unordered_map<std::string, GpuMesh> meshes_;  // a failed name maps to an empty mesh
     std::unordered_map<std::string, GpuTexture> textures_;
     GpuTexture white_, dot_;
+    unsigned int level0Sampler_ = 0;
 };
 
 }  // namespace ht::gl

@@ -110,7 +110,9 @@ void InterfaceRenderer::drawImage(const Image& image, const RectTransform& rect,
     rect.screenCorners(corners);
     Parallelogram shape = fromCorners(corners);
     const GpuTexture& picture = cache_->texture(image.sprite);
-    batch_->useTexture(picture.id);
+    float across = shape.across.length(), up = shape.up.length();
+    bool fullSizeOrMore = across >= static_cast<float>(picture.width) && up >= static_cast<float>(picture.height);
+    batch_->useTexture(picture.id, fullSizeOrMore ? cache_->level0Sampler() : 0);
     auto vertex = [&](float u, float v) { return TriangleBatch::vertex(Vec3(shape.at(u, v), 0), {u, v}, c); };
 
     if (image.fillMethod == Image::Radial360) {
@@ -141,7 +143,6 @@ void InterfaceRenderer::drawImage(const Image& image, const RectTransform& rect,
         }
     }
     // Shown smaller than half its size, filtering reaches past the cells' margins.
-    float across = shape.across.length(), up = shape.up.length();
     bool halfSizeOrMore = across * 2 >= static_cast<float>(picture.width) && up * 2 >= static_cast<float>(picture.height);
     if (picture.allCellsShown() || !halfSizeOrMore) {
         batch_->quad(vertex(u0, 0), vertex(u1, 0), vertex(u1, 1), vertex(u0, 1));
