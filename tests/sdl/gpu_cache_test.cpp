@@ -18,20 +18,21 @@ std::vector<std::uint8_t> pictureWith(int w, int h, std::initializer_list<std::p
 
 struct CellCase {
     const char* name;
-    int x, y;  // the one shown texel of a 64 × 64 picture (4 × 4 texels per cell)
+    int x, y;  // the one shown texel of a 128 × 128 picture (4 × 4 texels per cell)
     std::vector<std::pair<int, int>> shown, hidden;  // cells (column, row)
 };
 
-TEST(GpuCacheCells, ACellShowsWithItsNeighboursAndNothingElse) {
+TEST(GpuCacheCells, CellsWithinTheMarginOfAShownTexelShowAndNothingElse) {
+    static_assert(GpuTexture::kCells == 32 && GpuTexture::kShownMargin == 4, "the cases below count cells of 4 texels");
     const CellCase cases[] = {
-        {"bottom-left corner", 0, 0, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, {{2, 0}, {0, 2}, {15, 15}, {8, 8}}},
-        {"middle", 33, 30, {{8, 7}, {7, 6}, {9, 8}, {7, 8}, {9, 6}}, {{6, 7}, {10, 7}, {8, 5}, {8, 9}, {0, 0}}},
-        {"top-right corner", 63, 63, {{15, 15}, {14, 14}, {15, 14}}, {{13, 15}, {15, 13}, {0, 0}}},
+        {"bottom-left corner", 0, 0, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, {{2, 0}, {0, 2}, {31, 31}, {16, 16}}},
+        {"middle", 66, 61, {{15, 14}, {17, 16}, {16, 15}, {15, 16}, {17, 14}}, {{14, 15}, {18, 15}, {16, 13}, {16, 17}, {0, 0}}},
+        {"top-right corner", 127, 127, {{31, 31}, {30, 30}, {31, 30}}, {{29, 31}, {31, 29}, {0, 0}}},
     };
     for (const CellCase& c : cases) {
         GpuTexture t;
-        t.width = t.height = 64;
-        std::vector<std::uint8_t> rgba = pictureWith(64, 64, {{c.x, c.y}});
+        t.width = t.height = 128;
+        std::vector<std::uint8_t> rgba = pictureWith(128, 128, {{c.x, c.y}});
         GpuCache::findShownCells(rgba.data(), t);
         EXPECT_FALSE(t.allCellsShown()) << c.name;
         for (auto [cx, cy] : c.shown) EXPECT_TRUE(t.shownCells[cy] >> cx & 1) << c.name << ": cell " << cx << ", " << cy;

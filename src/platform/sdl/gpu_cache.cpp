@@ -54,6 +54,11 @@ void GpuCache::open(const std::string& contentDir, Log& log) {
     log_ = &log;
     const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
     white_ = upload(whitePixel, 1, 1, false);
+    glGenSamplers(1, &level0Sampler_);
+    glSamplerParameteri(level0Sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(level0Sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(level0Sampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(level0Sampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
     std::vector<std::uint8_t> dot = dotPixels(64);
     dot_ = upload(dot.data(), 64, 64, true);
     preload();
@@ -91,6 +96,8 @@ void GpuCache::release() {
     if (white_.id) glDeleteTextures(1, &white_.id);
     if (dot_.id) glDeleteTextures(1, &dot_.id);
     white_ = dot_ = {};
+    if (level0Sampler_) glDeleteSamplers(1, &level0Sampler_);
+    level0Sampler_ = 0;
 }
 
 bool GpuCache::readMesh(const std::string& name, MeshData& out, std::string& error) const {
@@ -150,24 +157,20 @@ const GpuTexture& GpuCache::texture(const std::string& name) {
 }
 
 void GpuCache::findShownCells(const std::uint8_t* rgba, GpuTexture& t) {
-    constexpr int n = GpuTexture::kCells;
+    constexpr int n = GpuTexture::kCells, m = GpuTexture::kShownMargin;
     if (t.width < n || t.height < n) return;  // too small to gain anything
-    bool seen[n][n] = {};
-    for (int y = 0; y < t.height; ++y)
-        for (int x = 0; x < t.width; ++x)
-            if (rgba[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4 + 3] > 0)
-                seen[y * n / t.height][x * n / t.width] = true;
-    // A cell next to a shown one shows too: filtering and smaller mipmap levels reach over.
-    for (int cy = 0; cy < n; ++cy) {
-        std::uint16_t row = 0;
-        for (int cx = 0; cx < n; ++cx)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    int x = cx + dx, y = cy + dy;
-                    if (x >= 0 && x < n && y >= 0 && y < n && seen[y][x]) row |= static_cast<std::uint16_t>(1u << cx);
-                }
-        t.shownCells[cy] = row;
+    std::uint32_t rows[n] = {};
+    for (int y = 0; y < t.height; ++y) {
+        int rowLow = std::max(0, (y - m) * n / t.height), rowHigh = std::min(n - 1, (y + m) * n / t.height);
+        for (int x = 0; x < t.width; ++x) {
+            if (rgba[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4 + 3] == 0) continue;
+            // The cells of every texel within the margin.
+            int low = std::max(0, (x - m) * n / t.width), high = std::min(n - 1, (x + m) * n / t.width);
+            std::uint32_t bits = (high == n - 1 ? GpuTexture::kFullRow : (1u << (high + 1)) - 1) & ~((1u << low) - 1);
+            for (int row = rowLow; row <= rowHigh; ++row) rows[row] |= bits;
+        }
     }
+    std::copy(rows, rows + n, t.shownCells);
 }
 
 void GpuCache::uploadMipmaps(const std::uint8_t* rgba, int width, int height) {

@@ -33,15 +33,20 @@ struct GpuTexture {
     /// Some texel is not fully opaque: drawn with the transparent things.
     bool translucent = false;
     /// Which parts show: the picture cut into kCells × kCells cells, bit x of row y set when
-    /// cell (x, y) (from the bottom-left) or one next to it has a texel that is not fully
-    /// transparent. Drawing may leave out the rest: the software renderer then does not blend
-    /// nothing into the screen.
-    static constexpr int kCells = 16;
-    std::uint16_t shownCells[kCells] = {0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff,
-                                        0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff};
+    /// cell (x, y) (from the bottom-left) has a texel that is not fully transparent within
+    /// kShownMargin texels of it. Drawing at half the picture's size or more may leave out the
+    /// rest: the software renderer then does not blend nothing into the screen.
+    static constexpr int kCells = 32;
+    /// Texels: as far as filtering reaches, down to the second mipmap level.
+    static constexpr int kShownMargin = 4;
+    static constexpr std::uint32_t kFullRow = 0xffffffffu;
+    std::uint32_t shownCells[kCells] = {kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow,
+                                        kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow,
+                                        kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow,
+                                        kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow};
     bool allCellsShown() const {
-        for (std::uint16_t row : shownCells)
-            if (row != 0xffff) return false;
+        for (std::uint32_t row : shownCells)
+            if (row != kFullRow) return false;
         return true;
     }
 };
@@ -62,6 +67,9 @@ public:
     const GpuTexture& white() const { return white_; }
     /// A soft round dot for particles, drawn at start-up.
     const GpuTexture& dot() const { return dot_; }
+    /// Filters the full-size level only: for a picture shown at its size or larger, where the
+    /// smaller levels are never read, it draws the same for less work in a software renderer.
+    unsigned int level0Sampler() const { return level0Sampler_; }
 
     /// Uploads RGBA pixels, rows from the bottom; repeat wraps for texture offsets.
     static GpuTexture upload(const std::uint8_t* rgba, int width, int height, bool mipmaps);
@@ -80,6 +88,7 @@ private:
     std::unordered_map<std::string, GpuMesh> meshes_;  // a failed name maps to an empty mesh
     std::unordered_map<std::string, GpuTexture> textures_;
     GpuTexture white_, dot_;
+    unsigned int level0Sampler_ = 0;
 };
 
 }  // namespace ht::gl

@@ -62,15 +62,13 @@ void InterfaceRenderer::draw(int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(shaders_->unlit.id);
-    Mat4 identity, pixels;
+    glUseProgram(shaders_->interface.id);
+    Mat4 pixels;
     pixels.at(0, 0) = 2.0f / static_cast<float>(std::max(width, 1));
     pixels.at(1, 1) = 2.0f / static_cast<float>(std::max(height, 1));
     pixels.at(0, 3) = -1;
     pixels.at(1, 3) = -1;
-    glUniformMatrix4fv(shaders_->unlit.view, 1, GL_FALSE, identity.m);
-    glUniformMatrix4fv(shaders_->unlit.projection, 1, GL_FALSE, pixels.m);
-    glUniform3f(shaders_->unlit.fog, 0, 0, 0);
+    glUniformMatrix4fv(shaders_->interface.projection, 1, GL_FALSE, pixels.m);
 
     for (Canvas* canvas : Canvas::inDrawOrder()) {
         if (!canvas->isActiveAndEnabled()) continue;
@@ -112,7 +110,9 @@ void InterfaceRenderer::drawImage(const Image& image, const RectTransform& rect,
     rect.screenCorners(corners);
     Parallelogram shape = fromCorners(corners);
     const GpuTexture& picture = cache_->texture(image.sprite);
-    batch_->useTexture(picture.id);
+    float across = shape.across.length(), up = shape.up.length();
+    bool fullSizeOrMore = across >= static_cast<float>(picture.width) && up >= static_cast<float>(picture.height);
+    batch_->useTexture(picture.id, fullSizeOrMore ? cache_->level0Sampler() : 0);
     auto vertex = [&](float u, float v) { return TriangleBatch::vertex(Vec3(shape.at(u, v), 0), {u, v}, c); };
 
     if (image.fillMethod == Image::Radial360) {
@@ -142,26 +142,33 @@ void InterfaceRenderer::drawImage(const Image& image, const RectTransform& rect,
             u1 = (shown.xMax() - full.x) / full.width;
         }
     }
-    if (picture.allCellsShown()) {
+    // Shown smaller than half its size, filtering reaches past the cells' margins.
+    bool halfSizeOrMore = across * 2 >= static_cast<float>(picture.width) && up * 2 >= static_cast<float>(picture.height);
+    if (picture.allCellsShown() || !halfSizeOrMore) {
         batch_->quad(vertex(u0, 0), vertex(u1, 0), vertex(u1, 1), vertex(u0, 1));
         return;
     }
-    // Only the runs of cells that show, row by row: a screen-sized picture with an empty middle
-    // (the slow-motion corners) then costs the software renderer a fraction of the screen.
+    // Only the runs of cells that show, rows with the same runs together: a screen-sized picture
+    // with an empty middle (the slow-motion corners) then costs the software renderer a
+    // fraction of the screen.
     constexpr int n = GpuTexture::kCells;
-    for (int row = 0; row < n; ++row) {
-        float v0 = static_cast<float>(row) / n, v1 = static_cast<float>(row + 1) / n;
+    for (int row = 0; row < n;) {
+        std::uint32_t runs = picture.shownCells[row];
+        int rowEnd = row + 1;
+        while (rowEnd < n && picture.shownCells[rowEnd] == runs) ++rowEnd;
+        float v0 = static_cast<float>(row) / n, v1 = static_cast<float>(rowEnd) / n;
         for (int x = 0; x < n;) {
-            if (!(picture.shownCells[row] >> x & 1)) {
+            if (!(runs >> x & 1)) {
                 ++x;
                 continue;
             }
             int end = x;
-            while (end < n && picture.shownCells[row] >> end & 1) ++end;
+            while (end < n && runs >> end & 1) ++end;
             float a = std::max(u0, static_cast<float>(x) / n), b = std::min(u1, static_cast<float>(end) / n);
             if (a < b) batch_->quad(vertex(a, v0), vertex(b, v0), vertex(b, v1), vertex(a, v1));
             x = end;
         }
+        row = rowEnd;
     }
 }
 

@@ -101,6 +101,71 @@ void main() {
 }
 )";
 
+// The particles' soft dot, as GpuCache draws it for pictures: smooth falloff from the middle
+// to nothing at the rim of the square's inscribed circle. Worked out here, it costs the
+// software renderer less than filtering a picture.
+const char* const kParticleFragment = R"(
+in vec2 vCoord;
+in vec4 vColor;
+in float vDistance;
+uniform vec3 uFog;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    float s = max(1.0 - length(vCoord * 2.0 - 1.0), 0.0);
+    vec4 c = vec4(vColor.rgb, vColor.a * s * s * (3.0 - 2.0 * s));
+    if (c.a <= 0.002) discard;
+    if (uFog.z > 0.5) {
+        float visible = clamp((uFog.y - vDistance) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+        c.rgb = mix(uFogColor, c.rgb, visible);
+    }
+    fragColor = c;
+}
+)";
+
+// Nothing but a picture and a colour per pixel: the interface covers much of the screen.
+const char* const kInterfaceVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aCoord;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vCoord;
+out vec4 vColor;
+void main() {
+    vCoord = aCoord;
+    vColor = aColor;
+    gl_Position = uProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kInterfaceFragment = R"(
+in vec2 vCoord;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor * texture(uTexture, vCoord);
+}
+)";
+
+const char* const kPlainVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 aColor;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kPlainFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
 GLuint compile(GLenum kind, bool gles, const char* body, std::string& error) {
     const char* header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     const char* sources[2] = {header, body};
@@ -153,7 +218,10 @@ bool Shaders::build(bool gles, std::string& error) {
     release();
     lit.id = link(gles, kLitVertex, kLitFragment, error);
     unlit.id = link(gles, kUnlitVertex, kUnlitFragment, error);
-    if (!lit.id || !unlit.id) {
+    particles.id = link(gles, kUnlitVertex, kParticleFragment, error);
+    interface.id = link(gles, kInterfaceVertex, kInterfaceFragment, error);
+    plain.id = link(gles, kPlainVertex, kPlainFragment, error);
+    if (!lit.id || !unlit.id || !particles.id || !interface.id || !plain.id) {
         release();
         return false;
     }
@@ -173,16 +241,22 @@ bool Shaders::build(bool gles, std::string& error) {
     lit.lightColors = glGetUniformLocation(p, "uLightColors");
     lit.fog = glGetUniformLocation(p, "uFog");
     lit.fogColor = glGetUniformLocation(p, "uFogColor");
-    p = unlit.id;
-    unlit.view = glGetUniformLocation(p, "uView");
-    unlit.projection = glGetUniformLocation(p, "uProjection");
-    unlit.texture = glGetUniformLocation(p, "uTexture");
-    unlit.fog = glGetUniformLocation(p, "uFog");
-    unlit.fogColor = glGetUniformLocation(p, "uFogColor");
+    for (UnlitProgram* u : {&unlit, &particles}) {
+        p = u->id;
+        u->view = glGetUniformLocation(p, "uView");
+        u->projection = glGetUniformLocation(p, "uProjection");
+        u->texture = glGetUniformLocation(p, "uTexture");
+        u->fog = glGetUniformLocation(p, "uFog");
+        u->fogColor = glGetUniformLocation(p, "uFogColor");
+    }
     glUseProgram(lit.id);
     glUniform1i(lit.texture, 0);
     glUseProgram(unlit.id);
     glUniform1i(unlit.texture, 0);
+    interface.projection = glGetUniformLocation(interface.id, "uProjection");
+    interface.texture = glGetUniformLocation(interface.id, "uTexture");
+    glUseProgram(interface.id);
+    glUniform1i(interface.texture, 0);
     glUseProgram(0);
     return true;
 }
@@ -190,8 +264,14 @@ bool Shaders::build(bool gles, std::string& error) {
 void Shaders::release() {
     if (lit.id) glDeleteProgram(lit.id);
     if (unlit.id) glDeleteProgram(unlit.id);
+    if (particles.id) glDeleteProgram(particles.id);
+    if (interface.id) glDeleteProgram(interface.id);
+    if (plain.id) glDeleteProgram(plain.id);
+    interface = {};
     lit = {};
     unlit = {};
+    particles = {};
+    plain = {};
 }
 
 }  // namespace ht::gl

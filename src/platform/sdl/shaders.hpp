@@ -1,6 +1,8 @@
 #pragma once
-// The two shader programs: lit meshes (lights, hemisphere ambient, linear fog) and unlit
-// coloured, textured triangles (sprites, particles, 3D text, the sky and the interface).
+// The shader programs: lit meshes (lights, hemisphere ambient, linear fog), unlit coloured,
+// textured triangles (sprites and 3D text), particles (unlit, their soft dot worked out per
+// pixel rather than read from a picture), the interface (a picture times a colour), and plain
+// coloured triangles given in clip space (the sky).
 
 #include <string>
 
@@ -21,23 +23,38 @@ struct LitProgram {
     int fog = -1, fogColor = -1;
 };
 
+/// Also the particles' program: the same inputs, the texture left unread.
 struct UnlitProgram {
     unsigned int id = 0;
     int view = -1, projection = -1, texture = -1, fog = -1, fogColor = -1;
 };
 
-/// Vertex attribute slots shared by both programs.
+/// The interface: pixel positions through one matrix, the vertex colour times the picture.
+struct InterfaceProgram {
+    unsigned int id = 0;
+    int projection = -1, texture = -1;
+};
+
+/// Positions are clip coordinates and the colour is the vertex's: nothing to read per pixel.
+struct PlainProgram {
+    unsigned int id = 0;
+};
+
+/// Vertex attribute slots shared by the programs.
 enum Attribute : unsigned int { kPosition = 0, kNormal = 1, kCoord = 2, kColor = 3 };
 
 class Shaders {
 public:
-    /// Compiles both for desktop OpenGL 3.3 or OpenGL ES 3; false with the compiler's log.
+    /// Compiles them for desktop OpenGL 3.3 or OpenGL ES 3; false with the compiler's log.
     bool build(bool gles, std::string& error);
     /// Deletes the programs (while the context is current: nothing is freed on destruction).
     void release();
 
     LitProgram lit;
     UnlitProgram unlit;
+    UnlitProgram particles;
+    InterfaceProgram interface;
+    PlainProgram plain;
 };
 
 }  // namespace ht::gl

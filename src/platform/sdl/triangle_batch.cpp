@@ -39,7 +39,7 @@ void TriangleBatch::release() {
         }
         pool.clear();
     }
-    texture_ = 0;
+    texture_ = sampler_ = 0;
     nextStream_ = 0;
     vertices_.clear();
 }
@@ -52,10 +52,11 @@ void TriangleBatch::beginFrame() {
     overflowed_ = false;
 }
 
-void TriangleBatch::useTexture(unsigned int texture) {
-    if (texture == texture_) return;
+void TriangleBatch::useTexture(unsigned int texture, unsigned int sampler) {
+    if (texture == texture_ && sampler == sampler_) return;
     flush();
     texture_ = texture;
+    sampler_ = sampler;
 }
 
 void TriangleBatch::triangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c) {
@@ -89,7 +90,9 @@ void TriangleBatch::flush() {
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);
+    if (sampler_) glBindSampler(0, sampler_);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    if (sampler_) glBindSampler(0, 0);  // meshes draw with their textures' own filtering
     glBindVertexArray(0);
     vertices_.clear();
     ++drawCalls_;

@@ -21,8 +21,9 @@ public:
     /// A new frame starts: the buffers of the frame before last may be written again.
     void beginFrame();
 
-    /// Following triangles use this texture (flushing those before when it changes).
-    void useTexture(unsigned int texture);
+    /// Following triangles use this texture, read through this sampler object (0: the
+    /// texture's own filtering), flushing those before when either changes.
+    void useTexture(unsigned int texture, unsigned int sampler = 0);
     void triangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c);
     /// Two triangles: a b c and a c d.
     void quad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d);
@@ -50,7 +51,7 @@ private:
     int parity_ = 0;
     size_t nextStream_ = 0;
     bool overflowed_ = false;  // this frame has used every stream once already
-    unsigned int texture_ = 0;
+    unsigned int texture_ = 0, sampler_ = 0;
     int drawCalls_ = 0;
 };
 

@@ -119,9 +119,8 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     switch (camera.clearFlags) {
-    case Camera::Skybox:
+    case Camera::Skybox:  // the sky is drawn behind the opaque meshes once they are in
         glClear(GL_DEPTH_BUFFER_BIT);
-        drawSky(camera, settings);
         break;
     case Camera::SolidColor: {
         Rgba c = camera.backgroundColor;
@@ -146,10 +145,12 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glUniform3f(lit.ambientEquator, settings.ambientEquatorColor.r, settings.ambientEquatorColor.g, settings.ambientEquatorColor.b);
     glUniform3f(lit.ambientGround, settings.ambientGroundColor.r, settings.ambientGroundColor.g, settings.ambientGroundColor.b);
     setFog(lit.fog, lit.fogColor, settings);
-    glUseProgram(shaders_->unlit.id);
-    glUniformMatrix4fv(shaders_->unlit.view, 1, GL_FALSE, view.m);
-    glUniformMatrix4fv(shaders_->unlit.projection, 1, GL_FALSE, projection.m);
-    setFog(shaders_->unlit.fog, shaders_->unlit.fogColor, settings);
+    for (const UnlitProgram* unlit : {&shaders_->unlit, &shaders_->particles}) {
+        glUseProgram(unlit->id);
+        glUniformMatrix4fv(unlit->view, 1, GL_FALSE, view.m);
+        glUniformMatrix4fv(unlit->projection, 1, GL_FALSE, projection.m);
+        setFog(unlit->fog, unlit->fogColor, settings);
+    }
     program_ = 0;
     uploadedLayer_ = -1;
 
@@ -160,6 +161,7 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     transparent_.clear();
+    int opaqueDraws = 0;
     for (int i = 0; i < static_cast<int>(meshes_.size()); ++i) {
         const MeshRenderer& m = *meshes_[static_cast<size_t>(i)];
         if (!camera.drawsLayer(m.node().layer())) continue;
@@ -169,7 +171,11 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
         }
         useLit();
         drawMesh(m);
+        // A software renderer rasterizes what was flushed on its own threads while this one
+        // goes on submitting: the frame then costs about the longer of the two, not their sum.
+        if (++opaqueDraws % kDrawsPerFlush == 0) glFlush();
     }
+    if (camera.clearFlags == Camera::Skybox) drawSky(camera, settings);
     auto addTransparent = [&](const auto& list, Kind kind) {
         for (int i = 0; i < static_cast<int>(list.size()); ++i) {
             const SceneNode& n = list[static_cast<size_t>(i)]->node();
@@ -198,15 +204,15 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
             drawMesh(*meshes_[i]);
             break;
         case Kind::Sprite:
-            useUnlit();
+            useUnlit(shaders_->unlit);
             drawSprite(*sprites_[i]);
             break;
         case Kind::Text:
-            useUnlit();
+            useUnlit(shaders_->unlit);
             drawText(*texts_[i]);
             break;
         case Kind::Particles:
-            useUnlit();
+            useUnlit(shaders_->particles);
             drawParticles(*particles_[i], camera);
             break;
         }
@@ -217,14 +223,15 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
 }
 
 void WorldRenderer::drawSky(const Camera& camera, const RenderSettings& settings) {
-    // A grid over the viewport, coloured by each corner's view direction.
+    // A grid over the viewport on the far plane, coloured by each corner's view direction.
+    // Drawn after the opaque meshes, it colours only the pixels they left empty.
     constexpr int kRows = 16;
-    glUseProgram(shaders_->unlit.id);
-    const Mat4 identity;
-    glUniformMatrix4fv(shaders_->unlit.view, 1, GL_FALSE, identity.m);
-    glUniformMatrix4fv(shaders_->unlit.projection, 1, GL_FALSE, identity.m);
-    glUniform3f(shaders_->unlit.fog, 0, 0, 0);
-    glDisable(GL_DEPTH_TEST);
+    batch_->flush();
+    glUseProgram(shaders_->plain.id);
+    program_ = shaders_->plain.id;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     float halfHeight = std::tan(camera.fieldOfView * mathf::kDegToRad * 0.5f);
@@ -234,14 +241,14 @@ void WorldRenderer::drawSky(const Camera& camera, const RenderSettings& settings
     const Material* sky = settings.skyMaterial.empty() ? nullptr : Material::find(settings.skyMaterial);
     auto corner = [&](float x, float y) {
         float dirY = (f + r * (x * halfWidth) + u * (y * halfHeight)).normalized().y;
-        return TriangleBatch::vertex({x, y, 0}, {0.5f, 0.5f}, skyColor(settings, sky, dirY));
+        return TriangleBatch::vertex({x, y, 1}, {0.5f, 0.5f}, skyColor(settings, sky, dirY));
     };
-    batch_->useTexture(cache_->white().id);
     for (int row = 0; row < kRows; ++row) {
         float y0 = -1 + 2.0f * static_cast<float>(row) / kRows, y1 = -1 + 2.0f * static_cast<float>(row + 1) / kRows;
         batch_->quad(corner(-1, y0), corner(1, y0), corner(1, y1), corner(-1, y1));
     }
     batch_->flush();
+    glDepthMask(GL_TRUE);
 }
 
 // --- Meshes -------------------------------------------------------------------------------------------
@@ -254,11 +261,12 @@ void WorldRenderer::useLit() {
     program_ = shaders_->lit.id;
 }
 
-void WorldRenderer::useUnlit() {
-    if (program_ == shaders_->unlit.id) return;
-    glUseProgram(shaders_->unlit.id);
+void WorldRenderer::useUnlit(const UnlitProgram& unlit) {
+    if (program_ == unlit.id) return;
+    batch_->flush();
+    glUseProgram(unlit.id);
     glDisable(GL_CULL_FACE);  // sprites and text show from both sides
-    program_ = shaders_->unlit.id;
+    program_ = unlit.id;
 }
 
 void WorldRenderer::uploadLights(int layer) {

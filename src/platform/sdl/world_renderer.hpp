@@ -23,6 +23,7 @@ struct RenderSettings;
 namespace ht::gl {
 
 class Shaders;
+struct UnlitProgram;
 class GpuCache;
 class TextRenderer;
 class TriangleBatch;
@@ -44,12 +45,15 @@ private:
         int index;
     };
 
+    /// Opaque meshes handed to the driver between flushes.
+    static constexpr int kDrawsPerFlush = 64;
+
     void gather(Engine& engine);
     void gatherNode(SceneNode& node);
     void drawCamera(const Camera& camera, const RenderSettings& settings);
     void drawSky(const Camera& camera, const RenderSettings& settings);
     void useLit();
-    void useUnlit();
+    void useUnlit(const UnlitProgram& unlit);
     void uploadLights(int layer);
     void drawMesh(const MeshRenderer& renderer);
     /// The six planes of the camera's view (normals inward, as a, b, c, d of ax + by + cz + d).
