@@ -18,6 +18,8 @@ struct Clip {
 void makeSoundEffects(std::vector<Clip>& out);
 /// The props' and switches' effects: crates breaking, canisters, switch clicks, ticks, doors.
 void makePropSoundEffects(std::vector<Clip>& out);
+/// The level furniture's effects: glass, wire, ricochets, pickups, pulley and scrape loops.
+void makeObjectSoundEffects(std::vector<Clip>& out);
 /// Looping music pieces: three level tracks, the motorcycle piece and the story piece.
 void makeMusic(std::vector<Clip>& out);
 

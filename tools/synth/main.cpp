@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     std::vector<synth::Clip> clips;
     synth::makeSoundEffects(clips);
     synth::makePropSoundEffects(clips);
+    synth::makeObjectSoundEffects(clips);
     synth::makeMusic(clips);
     for (const auto& clip : clips) {
         fs::path path = fs::path(argv[1]) / (clip.name + ".wav");
