@@ -1,33 +1,23 @@
 // The puzzle scene played by the headless runner from a recorded solution: crates, the canister
 // and the gunman, the switch and the door, the jump pad and the exit.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/headless_report.hpp"
+
 namespace {
 
+using ht::testing::PlayRecorded;
+
 nlohmann::json playSignals(int frames) {
-    std::string report = ::testing::TempDir() + "signals_" + std::to_string(frames) + "_" + std::to_string(getpid()) + ".json";
-    std::string command = std::string(HT_HANGTIME_EXE) + " --headless --scene " + HT_TEST_DIR +
-                          "/scenes/signals.json --frames " + std::to_string(frames) + " --input " + HT_TEST_DIR +
-                          "/inputs/signals_solve.txt --report " + report +
-                          " --watch StackBottom --watch StackMiddle --watch Gunman --watch Player --watch ExitDoor";
-    int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-    std::ifstream in(report);
-    return nlohmann::json::parse(in);
+    return PlayRecorded("signals", "signals_solve.txt", frames, {"StackBottom", "StackMiddle", "Gunman", "Player", "ExitDoor"});
 }
 
 nlohmann::json component(const nlohmann::json& report, const char* node, const char* type) {
-    for (const auto& c : report["watch"][node]["components"])
-        if (c["type"] == type) return c;
-    return {};
+    return ht::testing::WatchedComponent(report, node, type);
 }
 
 bool logged(const nlohmann::json& report, const std::string& line) {

@@ -117,10 +117,10 @@ TEST_F(ObjectsTest, APushObjectIntoAStopComesBackAtThreeTenthsOfItsSpeed) {
 // --- Carrier and movement sound ----------------------------------------------------------------------------
 
 TEST_F(ObjectsTest, TheCarrierTakesTheHeroAlong) {
-    placeHero(33.5f, 2.2f);
+    placeHero(37.5f, 2.2f);
     const float gap = hero().node().position().x - at("Carrier").position().x;
     run(90);
-    EXPECT_GT(at("Carrier").position().x - 33.5f, 2) << "the carrier moved";
+    EXPECT_GT(37.5f - at("Carrier").position().x, 2) << "the carrier moved";
     EXPECT_NEAR(hero().node().position().x - at("Carrier").position().x, gap, 0.02f);
 }
 
