@@ -71,6 +71,11 @@ TEST_F(ObjectsTest, TheCounterweightDoorRisesAsFarAsThePlatformSinks) {
     EXPECT_NEAR(at("WeightedDoor/Cable").localScale().z, door.roofDist - sunk, 1e-4f) << "its cable is wound up";
 }
 
+TEST_F(ObjectsTest, ACableWithNoCeilingInReachRunsTwentyUnitsUp) {
+    EXPECT_FLOAT_EQ(DistanceToCeiling({30, 5, 0}), 20);
+    EXPECT_NEAR(DistanceToCeiling({44.5f, 3.16f, 0}), 8.0f - 3.16f, 1e-4f) << "up to the ceiling's underside";
+}
+
 // --- Push object -------------------------------------------------------------------------------------------
 
 TEST_F(ObjectsTest, ThePushObjectMovesForShotsUnlessTheHeroFiresFromOnTopOfIt) {
