@@ -151,6 +151,20 @@ TEST_F(ObjectsTest, AMovementSoundFadesInWithMotionAndFallsSilentAtRest) {
     EXPECT_TRUE(silenced) << "the carrier's pause at its far end";
 }
 
+using MovementSoundTest = testing::GameTest;
+
+TEST_F(MovementSoundTest, AWeightAtRestIsSilentFromItsFirstFrame) {
+    // Its start counts as standing still: the first frame measures no move from the origin.
+    engine->loadSceneFileNow(testing::fixturePath("objects.json"));
+    for (int frame = 1; frame <= 3; ++frame) {
+        run(1);
+        SceneNode* weight = engine->find("PushObject");
+        ASSERT_NE(weight, nullptr);
+        EXPECT_EQ(weight->getComponent<MovementAudioScript>()->moveAmount, 0) << frame;
+        EXPECT_EQ(weight->getComponent<AudioSource>()->volume, 0) << frame;
+    }
+}
+
 // --- Pickups ---------------------------------------------------------------------------------------------------
 
 class PickupTest : public ObjectsTest {
