@@ -69,6 +69,16 @@
 #include "level/skateboard_script.hpp"
 #include "level/wobble_script.hpp"
 #include "level/zipline_script.hpp"
+#include "level/barbed_wire_script.hpp"
+#include "level/breakable_wall_script.hpp"
+#include "level/breakable_window_script.hpp"
+#include "level/bullet_bounce_sign_script.hpp"
+#include "level/fryingpan_script.hpp"
+#include "level/movement_audio_script.hpp"
+#include "level/pickup_script.hpp"
+#include "level/push_object_script.hpp"
+#include "level/weighted_platform_door_script.hpp"
+#include "level/weighted_platform_script.hpp"
 #include "platform/scene_file.hpp"
 #include "player/player_script.hpp"
 
@@ -148,6 +158,17 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<GenericZumboLvlIntroHandlerScript>();
     registry.add<JumpTutorialScript>();
     registry.add<TutorialThumbScript>();
+    // Breakables, hazards, ricochet surfaces, platforms, pushers and pickups.
+    registry.add<BarbedWireScript>();
+    registry.add<BreakableWallScript>();
+    registry.add<BreakableWindowScript>();
+    registry.add<BulletBounceSignScript>();
+    registry.add<FryingpanScript>();
+    registry.add<MovementAudioScript>();
+    registry.add<PickupScript>();
+    registry.add<PushObjectScript>();
+    registry.add<WeightedPlatformDoorScript>();
+    registry.add<WeightedPlatformScript>();
     PauseMenuScript::RegisterOperations();
     WorldSceneScript::RegisterOperations();
     LevelCompleteScript::RegisterOperations();

@@ -15,7 +15,7 @@ public:
     /// Carry the hero standing on top of the object.
     bool followOnTop = true;
     /// Carry the hero clinging to the object's side.
-    bool followWallSlide = false;
+    bool followWallSlide = true;
     /// The object's position at this component's per-frame step.
     Vec3 refPos;
 

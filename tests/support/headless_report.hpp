@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -24,6 +25,16 @@ inline nlohmann::json runHeadlessReport(const std::string& arguments, const std:
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     std::ifstream in(report);
     return nlohmann::json::parse(in);
+}
+
+/// Runs tests/scenes/<scene>.json for frames with tests/inputs/<input> and returns the report,
+/// watching the given nodes.
+inline nlohmann::json PlayRecorded(const std::string& scene, const std::string& input, int frames,
+                                   std::initializer_list<const char*> watched) {
+    std::string arguments = "--scene " + std::string(HT_TEST_DIR) + "/scenes/" + scene + ".json --frames " +
+                            std::to_string(frames) + " --input " + HT_TEST_DIR + "/inputs/" + input;
+    for (const char* node : watched) arguments += std::string(" --watch ") + node;
+    return runHeadlessReport(arguments, scene + "_" + std::to_string(frames));
 }
 
 /// The run logged exactly this line.

@@ -22,6 +22,8 @@ void makePropSoundEffects(std::vector<Clip>& out);
 void makeRidingSoundEffects(std::vector<Clip>& out);
 /// The characters' looping babble voices, one per speaker: the companion, the hero, a gunman.
 void makeVoices(std::vector<Clip>& out);
+/// The level furniture's effects: glass, wire, ricochets, pickups, pulley and scrape loops.
+void makeObjectSoundEffects(std::vector<Clip>& out);
 /// Looping music pieces: three level tracks, the motorcycle piece and the story piece.
 void makeMusic(std::vector<Clip>& out);
 

@@ -118,4 +118,15 @@ inline void fadeEnds(Buffer& b, double inSeconds, double outSeconds) {
 /// Writes 16-bit PCM mono little-endian WAV; false when the file cannot be written.
 bool writeWav(const std::string& path, const Buffer& b);
 
+/// Makes a buffer loop without a click: its last tenth is cross-faded into its start and cut off.
+inline void crossFadeLoop(Buffer& b) {
+    size_t fade = b.size() / 10;
+    for (size_t i = 0; i < fade; ++i) {
+        double w = static_cast<double>(i) / static_cast<double>(fade);
+        size_t tail = b.size() - fade + i;
+        b[i] = static_cast<float>(b[i] * w + b[tail] * (1 - w));
+    }
+    b.resize(b.size() - fade);
+}
+
 }  // namespace synth

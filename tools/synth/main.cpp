@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     synth::makePropSoundEffects(clips);
     synth::makeRidingSoundEffects(clips);
     synth::makeVoices(clips);
+    synth::makeObjectSoundEffects(clips);
     synth::makeMusic(clips);
     for (const auto& clip : clips) {
         fs::path path = fs::path(argv[1]) / (clip.name + ".wav");

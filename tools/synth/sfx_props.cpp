@@ -71,14 +71,8 @@ Buffer canisterHiss() {
         double flutter = 0.8 + 0.2 * sine(6 * t);
         b[i] = static_cast<float>((hiss.band + 0.3 * hiss.high) * flutter);
     }
-    // Cross-fade the last tenth into the first, so the loop point does not click.
-    size_t fade = b.size() / 10;
-    for (size_t i = 0; i < fade; ++i) {
-        double w = static_cast<double>(i) / static_cast<double>(fade);
-        size_t tail = b.size() - fade + i;
-        b[i] = static_cast<float>(b[i] * w + b[tail] * (1 - w));
-    }
-    b.resize(b.size() - fade);
+    // The loop point does not click.
+    crossFadeLoop(b);
     normalise(b, 0.5f);
     return b;
 }
