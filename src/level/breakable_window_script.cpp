@@ -6,6 +6,7 @@
 #include "core/root_script.hpp"
 #include "core/scene_bindings.hpp"
 #include "core/tap_script.hpp"
+#include "hud/reaction_zumbo_script.hpp"
 #include "platform/audio.hpp"
 #include "platform/particles.hpp"
 #include "platform/physics2d.hpp"
@@ -80,6 +81,7 @@ void BreakableWindowScript::Break() {
     if (AudioSource* sound = breakAudio.get()) sound->play();
     if (TapScript* target = tapScript.get()) target->setEnabled(false);
     if (BoxCollider2D* collider = theBoxCollider.get()) collider->setEnabled(false);
+    ReactionZumboScript::wowFactor += 0.5f;  // a broken window is a stunt the companion cheers
     ParticleSystem* first = theParticleSystem.get();
     ParticleSystem* second = theParticleSystem2.get();
     if (breakDir == -1 && first) {
