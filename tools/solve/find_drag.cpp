@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/game_components.hpp"
@@ -18,6 +16,7 @@
 #include "platform/headless/input_script.hpp"
 #include "platform/scene_file.hpp"
 #include "player/player_script.hpp"
+#include "solve_support.hpp"
 
 namespace {
 
@@ -47,12 +46,10 @@ std::string dragLines(long at, Vec2 drag) {
 /// Plays the prefix and the drag; where the hero first stands or clings to a wall again after
 /// jumping (a solution may go on from a wall as well as from the ground).
 Landing play(const Settings& s, const std::string& prefixText, Vec2 drag) {
-    RootScript::ResetClassFields();
     EngineConfig config;
     config.seed = s.seed;
     Engine engine(config);
-    if (s.scene.find_first_not_of("0123456789") == std::string::npos) engine.loadSceneNow(std::atoi(s.scene.c_str()));
-    else engine.loadSceneFileNow(s.scene);
+    solve::loadLevel(engine, s.scene);
     InputScript input;
     std::string error;
     if (!input.parse(prefixText + dragLines(s.at, drag), "input", error)) {
@@ -106,16 +103,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string prefixText;
-    if (!s.prefix.empty()) {
-        std::ifstream in(s.prefix);
-        if (!in) {
-            std::fprintf(stderr, "ht_find_drag: cannot read %s\n", s.prefix.c_str());
-            return 2;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        prefixText = text.str();
-        if (!prefixText.empty() && prefixText.back() != '\n') prefixText += '\n';
+    if (!solve::readPrefix(s.prefix, prefixText)) {
+        std::fprintf(stderr, "ht_find_drag: cannot read %s\n", s.prefix.c_str());
+        return 2;
     }
     registerGameComponents(ComponentRegistry::global());
     try {
