@@ -1,8 +1,9 @@
 // ht_probe: plays a level with a solution's prefix and tells what a solution writer needs to
 // know at a chosen frame: where the hero is and in which state, and where on the screen every
 // shootable thing stands (in input-file viewport units), with the tap lines that shoot it.
-//   ht_probe --scene N|FILE --at FRAME [--prefix FILE] [--every K] [--seed S]
-// With --every K a line about the hero is printed every K frames up to FRAME as well.
+//   ht_probe --scene N|FILE --at FRAME [--prefix FILE] [--every K] [--what X,Y] [--seed S]
+// With --every K a line about the hero is printed every K frames up to FRAME as well; with
+// --what X,Y the colliders at that point at FRAME (what stops the hero where nothing shows).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "enemies/enemy_script.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/input_script.hpp"
+#include "platform/physics2d.hpp"
 #include "platform/render.hpp"
 #include "platform/scene_file.hpp"
 #include "player/player_script.hpp"
@@ -27,6 +29,8 @@ using namespace ht;
 struct Settings {
     std::string scene, prefix;
     long at = 0, every = 0;
+    bool what = false;
+    Vec2 whatPoint;
     std::uint64_t seed = 1;
 };
 
@@ -38,6 +42,7 @@ bool readOptions(int argc, char** argv, Settings& s) {
         else if (key == "--at") s.at = std::atol(value.c_str());
         else if (key == "--every") s.every = std::atol(value.c_str());
         else if (key == "--seed") s.seed = std::strtoull(value.c_str(), nullptr, 10);
+        else if (key == "--what" && std::sscanf(value.c_str(), "%f,%f", &s.whatPoint.x, &s.whatPoint.y) == 2) s.what = true;
         else return false;
     }
     return !s.scene.empty() && s.at > 0 && s.every >= 0 && (argc % 2) == 1;
@@ -97,6 +102,15 @@ void printTargets(Engine& engine, long frame) {
     }
 }
 
+void printCollidersAt(Engine& engine, Vec2 point) {
+    std::vector<Collider2D*> found;
+    engine.physics2d().overlapPointAll(point, LayerSet::all(), found);
+    std::printf("colliders at (%.2f, %.2f):%s\n", point.x, point.y, found.empty() ? " none" : "");
+    for (Collider2D* collider : found)
+        std::printf("  %s (layer %d%s)\n", collider->node().path().c_str(), collider->node().layer(),
+                    collider->isTrigger ? ", trigger" : "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +143,7 @@ int main(int argc, char** argv) {
         }
         printHero(s.at);
         printTargets(engine, s.at);
+        if (s.what) printCollidersAt(engine, s.whatPoint);
         return 0;
     } catch (const ContentError& e) {
         std::fprintf(stderr, "ht_probe: %s\n", e.what());
