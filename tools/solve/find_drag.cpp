@@ -1,15 +1,13 @@
-// ht_find_drag: finds the drag that lands the hero (or clings him to a wall) nearest a chosen
-// point, by playing the level: the recorded prefix, then a candidate drag, until he lands. A
-// coarse grid over the drag range is refined round the best candidate. Prints the input lines
-// to append to the solution.
+// ht_find_drag: finds the drag that lands the hero (or clings him to a wall, hangs him on a
+// rope or cable, or sets him grinding a rail) nearest a chosen point, by playing the level: the recorded prefix, then a
+// candidate drag, until he lands. A coarse grid over the drag range is refined round the best
+// candidate. Prints the input lines to append to the solution.
 //   ht_find_drag --scene N|FILE --target X,Y --at FRAME [--prefix FILE] [--frames F] [--seed S]
 // FRAME is the frame the finger goes down (after the prefix); F the frames he may take to land
 // (default 300). The lines go down at (0.5, 0.5), move in two steps and lift two frames later.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/game_components.hpp"
@@ -18,6 +16,7 @@
 #include "platform/headless/input_script.hpp"
 #include "platform/scene_file.hpp"
 #include "player/player_script.hpp"
+#include "solve_support.hpp"
 
 namespace {
 
@@ -44,15 +43,13 @@ std::string dragLines(long at, Vec2 drag) {
     return text;
 }
 
-/// Plays the prefix and the drag; where the hero first stands or clings to a wall again after
-/// jumping (a solution may go on from a wall as well as from the ground).
+/// Plays the prefix and the drag; where the hero first stands, clings to a wall, grinds or takes hold of a
+/// rope or cable again after jumping (a solution may go on from any of them).
 Landing play(const Settings& s, const std::string& prefixText, Vec2 drag) {
-    RootScript::ResetClassFields();
     EngineConfig config;
     config.seed = s.seed;
     Engine engine(config);
-    if (s.scene.find_first_not_of("0123456789") == std::string::npos) engine.loadSceneNow(std::atoi(s.scene.c_str()));
-    else engine.loadSceneFileNow(s.scene);
+    solve::loadLevel(engine, s.scene);
     InputScript input;
     std::string error;
     if (!input.parse(prefixText + dragLines(s.at, drag), "input", error)) {
@@ -69,7 +66,7 @@ Landing play(const Settings& s, const std::string& prefixText, Vec2 drag) {
         if (hero->jumping) jumped = true;
         Vec3 p = hero->node().position();
         result.position = {p.x, p.y};
-        if (jumped && !hero->jumping && (hero->onGround || hero->wallSliding)) {
+        if (jumped && !hero->jumping && (hero->onGround || hero->wallSliding || hero->isSwinging || hero->isRailGrinding)) {
             result.landed = true;
             result.frame = frame;
             break;
@@ -106,16 +103,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string prefixText;
-    if (!s.prefix.empty()) {
-        std::ifstream in(s.prefix);
-        if (!in) {
-            std::fprintf(stderr, "ht_find_drag: cannot read %s\n", s.prefix.c_str());
-            return 2;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        prefixText = text.str();
-        if (!prefixText.empty() && prefixText.back() != '\n') prefixText += '\n';
+    if (!solve::readPrefix(s.prefix, prefixText)) {
+        std::fprintf(stderr, "ht_find_drag: cannot read %s\n", s.prefix.c_str());
+        return 2;
     }
     registerGameComponents(ComponentRegistry::global());
     try {

@@ -34,6 +34,8 @@ public:
     float frameSeconds(long frame, float fallback) const;
     /// The file has step lines: its frames carry their own time steps.
     bool hasTimeSteps() const { return !steps_.empty(); }
+    /// The frame of the file's last touch, key or mouse line (0 for a file without any).
+    long lastFrame() const { return events_.empty() ? 0 : events_.back().frame; }
 
 private:
     enum class Kind { Touch, BackKey, Mouse };

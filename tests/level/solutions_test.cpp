@@ -1,0 +1,70 @@
+// Every authored level is finished by its recorded solution: the hero reaches the exit alive in
+// the regular mode, the level-complete screen rates the run three stars against the level's
+// reference score (which is not set so low that stars come for free), and its taps lead on to
+// the next level.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "hud/level_complete_script.hpp"
+#include "platform/headless/input_script.hpp"
+#include "support/game_fixture.hpp"
+
+namespace ht {
+namespace {
+
+std::string solutionPath(int level) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/../content/solutions/level_%02d.txt", level);
+    return std::string(HT_TEST_DIR) + name;
+}
+
+class Solutions : public testing::GameTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Solutions, TheRecordedSolutionFinishesTheLevelWithThreeStars) {
+    const int level = GetParam();
+    std::ifstream in(solutionPath(level));
+    ASSERT_TRUE(in) << solutionPath(level);
+    std::stringstream text;
+    text << in.rdbuf();
+    InputScript input;
+    std::string error;
+    ASSERT_TRUE(input.parse(text.str(), solutionPath(level), error)) << error;
+
+    RootScript::useHealthPoints = true;
+    engine->loadSceneNow(level + 1);
+    ASSERT_EQ(engine->activeScene().buildIndex(), level + 1);
+    float topScoreReference = root().topScoreReference;
+    bool completed = false, diedOnTheWay = false;
+    float score = 0, stars = 0;
+    long completedAt = 0;
+    const long lastFrame = input.lastFrame() + 300;
+    for (long frame = 1; frame <= lastFrame && engine->activeScene().buildIndex() == level + 1; ++frame) {
+        input.apply(frame, engine->screen().width(), engine->screen().height(), engine->input());
+        run(1);
+        RootScript* hub = RootScript::rootInstance.get();
+        if (!hub || engine->activeScene().buildIndex() != level + 1) continue;
+        diedOnTheWay = diedOnTheWay || hub->dead;
+        if (hub->levelCompleted && !completed) completedAt = frame;
+        completed = completed || hub->levelCompleted;
+        if (completed && LevelCompleteScript::instance) {
+            score = hub->score;
+            stars = LevelCompleteScript::instance->rating;
+        }
+    }
+    EXPECT_TRUE(completed) << "the hero never reached the exit";
+    EXPECT_FALSE(diedOnTheWay);
+    EXPECT_GE(stars, 3.0f) << "score " << score << " against the reference " << topScoreReference;
+    EXPECT_LE(score, 1.25f * topScoreReference) << "a reference this far below a good run gives stars away";
+    EXPECT_EQ(engine->activeScene().buildIndex(), level + 2) << "the screen's taps lead on to the next level";
+    std::printf("level %d: completed in frame %ld (%.1f s), score %.0f\n", level, completedAt, completedAt / 60.0, score);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorldOne, Solutions, ::testing::Range(1, 10),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace ht
