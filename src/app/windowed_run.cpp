@@ -30,11 +30,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
+#if defined(__linux__) && !defined(__ANDROID__)
 /// The variable is set to something (an empty value names nothing).
 bool environmentNames(const char* variable) {
     const char* value = std::getenv(variable);
     return value && *value;
 }
+#endif
 
 int contentFailure(const std::string& message) {
     std::fprintf(stderr, "hangtime: %s\n", message.c_str());

@@ -136,6 +136,16 @@ try {
 
   // 3. A touch drag and release: the hero jumps.
   const hero = (r) => (r.watch.Player.components || []).find((c) => c.type === "PlayerScript") || {};
+  // The first level opens with the companion's introduction, which holds the hero: taps move
+  // its pages on until he is free.
+  await waitFor("the introduction lets the hero go", async () => {
+    const r = await report("Player");
+    if (hero(r).allowPlayerInput === true) return r;
+    await tap(WIDTH * 0.5, HEIGHT * 0.3);
+    await sleep(600);
+    return null;
+  }, 60);
+  await sleep(700);  // past the cool-down after input returns
   const before = await report("Player");
   const from = [before.watch.Player.position[0], before.watch.Player.position[1]];
   const x0 = WIDTH * 0.5, y0 = HEIGHT * 0.5;
