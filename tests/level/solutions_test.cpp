@@ -63,7 +63,7 @@ TEST_P(Solutions, TheRecordedSolutionFinishesTheLevelWithThreeStars) {
     std::printf("level %d: completed in frame %ld (%.1f s), score %.0f\n", level, completedAt, completedAt / 60.0, score);
 }
 
-INSTANTIATE_TEST_SUITE_P(WorldOne, Solutions, ::testing::Range(1, 10),
+INSTANTIATE_TEST_SUITE_P(WorldOne, Solutions, ::testing::Range(1, 11),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
