@@ -1,7 +1,7 @@
 // Every authored level is finished by its recorded solution: the hero reaches the exit alive in
 // the regular mode, the level-complete screen rates the run three stars against the level's
 // reference score (which is not set so low that stars come for free), and its taps lead on to
-// the next level.
+// the next level. On the VidevOdiv clock the same run reaches the exit with time to spare.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,17 +22,22 @@ std::string solutionPath(int level) {
     return std::string(HT_TEST_DIR) + name;
 }
 
-class Solutions : public testing::GameTest, public ::testing::WithParamInterface<int> {};
+class Solutions : public testing::GameTest, public ::testing::WithParamInterface<int> {
+protected:
+    void readSolution(int level) {
+        std::ifstream in(solutionPath(level));
+        ASSERT_TRUE(in) << solutionPath(level);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        ASSERT_TRUE(input.parse(text.str(), solutionPath(level), error)) << error;
+    }
+    InputScript input;
+};
 
 TEST_P(Solutions, TheRecordedSolutionFinishesTheLevelWithThreeStars) {
     const int level = GetParam();
-    std::ifstream in(solutionPath(level));
-    ASSERT_TRUE(in) << solutionPath(level);
-    std::stringstream text;
-    text << in.rdbuf();
-    InputScript input;
-    std::string error;
-    ASSERT_TRUE(input.parse(text.str(), solutionPath(level), error)) << error;
+    ASSERT_NO_FATAL_FAILURE(readSolution(level));
 
     RootScript::useHealthPoints = true;
     engine->loadSceneNow(level + 1);
@@ -63,7 +68,27 @@ TEST_P(Solutions, TheRecordedSolutionFinishesTheLevelWithThreeStars) {
     std::printf("level %d: completed in frame %ld (%.1f s), score %.0f\n", level, completedAt, completedAt / 60.0, score);
 }
 
-INSTANTIATE_TEST_SUITE_P(WorldOne, Solutions, ::testing::Range(1, 10),
+TEST_P(Solutions, TheRecordedSolutionBeatsTheVidevOdivClock) {
+    const int level = GetParam();
+    ASSERT_NO_FATAL_FAILURE(readSolution(level));
+
+    RootScript::useHealthPoints = false;
+    engine->loadSceneNow(level + 1);
+    float clock = RootScript::timer;
+    bool ranOut = false;
+    for (long frame = 1; frame <= input.lastFrame() && engine->activeScene().buildIndex() == level + 1; ++frame) {
+        input.apply(frame, engine->screen().width(), engine->screen().height(), engine->input());
+        run(1);
+        if (engine->activeScene().buildIndex() != level + 1) break;
+        clock = RootScript::timer;
+        if (RootScript* hub = RootScript::rootInstance.get()) ranOut = ranOut || hub->dead;
+    }
+    EXPECT_FALSE(ranOut);
+    EXPECT_GT(clock, 0.0f);
+    EXPECT_EQ(engine->activeScene().buildIndex(), level + 2) << "the exit leads straight on to the next level";
+}
+
+INSTANTIATE_TEST_SUITE_P(WorldOne, Solutions, ::testing::Range(1, 11),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace

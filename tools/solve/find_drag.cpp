@@ -1,7 +1,8 @@
 // ht_find_drag: finds the drag that lands the hero (or clings him to a wall, hangs him on a
-// rope or cable, or sets him grinding a rail) nearest a chosen point, by playing the level: the recorded prefix, then a
-// candidate drag, until he lands. A coarse grid over the drag range is refined round the best
-// candidate. Prints the input lines to append to the solution.
+// rope or cable, or on something that carries him: a rail, a board, a table) nearest a chosen
+// point, by playing the level: the recorded prefix, then a candidate drag, until he lands. A
+// coarse grid over the drag range is refined round the best candidate. Prints the input lines
+// to append to the solution.
 //   ht_find_drag --scene N|FILE --target X,Y --at FRAME [--prefix FILE] [--frames F] [--seed S]
 // FRAME is the frame the finger goes down (after the prefix); F the frames he may take to land
 // (default 300). The lines go down at (0.5, 0.5), move in two steps and lift two frames later.
@@ -43,8 +44,8 @@ std::string dragLines(long at, Vec2 drag) {
     return text;
 }
 
-/// Plays the prefix and the drag; where the hero first stands, clings to a wall, grinds or takes hold of a
-/// rope or cable again after jumping (a solution may go on from any of them).
+/// Plays the prefix and the drag; where the hero first stands, clings to a wall, takes hold of a
+/// rope or cable or is carried again after jumping (a solution may go on from any of them).
 Landing play(const Settings& s, const std::string& prefixText, Vec2 drag) {
     EngineConfig config;
     config.seed = s.seed;
@@ -66,7 +67,7 @@ Landing play(const Settings& s, const std::string& prefixText, Vec2 drag) {
         if (hero->jumping) jumped = true;
         Vec3 p = hero->node().position();
         result.position = {p.x, p.y};
-        if (jumped && !hero->jumping && (hero->onGround || hero->wallSliding || hero->isSwinging || hero->isRailGrinding)) {
+        if (jumped && !hero->jumping && (hero->onGround || hero->wallSliding || hero->isSwinging || hero->isStickingToObject)) {
             result.landed = true;
             result.frame = frame;
             break;
