@@ -66,9 +66,7 @@ nodes = [
     {"template": "Hub", "set": {"": {"RootScript": {"isTutorial": True, "isStoryLevel": True, "topScoreReference": 1000}}}},
     {"template": "HUD"},
     {"template": "World1Settings", "set": {"": {"WorldSettingsScript": {"themeToUse": 0}}}},
-    {"name": "Main Camera", "position": [0, 3, -16], "components": [
-        {"type": "Camera", "fieldOfView": 45, "clearFlags": 0, "backgroundColor": [0.62, 0.7, 0.8, 1]},
-        {"type": "CameraScript", "glassMaterial": "Glass", "glassMaterialBright": "GlassBright"}]},
+    {"template": "MainCamera"},
     {"template": "Player", "position": [0, 0.76, 0]},
     {"template": "SpeechBubble"},
     # The tutorial's overlay comes on once the introduction is over (or skipped after a death).
