@@ -6,6 +6,7 @@
 #include <stb_image.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -173,6 +174,52 @@ void GpuCache::findShownCells(const std::uint8_t* rgba, GpuTexture& t) {
     std::copy(rows, rows + n, t.shownCells);
 }
 
+void GpuCache::findAlphaGrid(const std::uint8_t* rgba, GpuTexture& t) {
+    constexpr int n = GpuTexture::kGrid;
+    const int w = t.width, h = t.height;
+    if (w < n || h < n) return;
+    auto texel = [&](int x, int y) { return rgba + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4; };
+    // One colour wherever anything shows.
+    const std::uint8_t* first = nullptr;
+    for (int y = 0; y < h && !first; ++y)
+        for (int x = 0; x < w && !first; ++x)
+            if (texel(x, y)[3] > 0) first = texel(x, y);
+    if (!first) return;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = texel(x, y);
+            if (p[3] > 0 && (std::abs(p[0] - first[0]) > 1 || std::abs(p[1] - first[1]) > 1 || std::abs(p[2] - first[2]) > 1)) return;
+        }
+    // The alpha at each corner, filtered as the picture would be there.
+    auto alphaAt = [&](float u, float v) {
+        float fx = std::clamp(u * static_cast<float>(w) - 0.5f, 0.0f, static_cast<float>(w - 1));
+        float fy = std::clamp(v * static_cast<float>(h) - 0.5f, 0.0f, static_cast<float>(h - 1));
+        int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+        int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+        float ax = fx - static_cast<float>(x0), ay = fy - static_cast<float>(y0);
+        float low = texel(x0, y0)[3] * (1 - ax) + texel(x1, y0)[3] * ax;
+        float high = texel(x0, y1)[3] * (1 - ax) + texel(x1, y1)[3] * ax;
+        return (low * (1 - ay) + high * ay) / 255;
+    };
+    std::vector<float> grid(static_cast<size_t>((n + 1) * (n + 1)));
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x)
+            grid[static_cast<size_t>(y * (n + 1) + x)] = alphaAt(static_cast<float>(x) / n, static_cast<float>(y) / n);
+    // Every texel as the two triangles of its cell give it (split from bottom-left to top-right).
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float gx = (static_cast<float>(x) + 0.5f) * n / static_cast<float>(w), gy = (static_cast<float>(y) + 0.5f) * n / static_cast<float>(h);
+            int cx = std::min(static_cast<int>(gx), n - 1), cy = std::min(static_cast<int>(gy), n - 1);
+            float fx = gx - static_cast<float>(cx), fy = gy - static_cast<float>(cy);
+            auto at = [&](int dx, int dy) { return grid[static_cast<size_t>((cy + dy) * (n + 1) + cx + dx)]; };
+            float a = fx >= fy ? at(0, 0) + (at(1, 0) - at(0, 0)) * fx + (at(1, 1) - at(1, 0)) * fy
+                               : at(0, 0) + (at(1, 1) - at(0, 1)) * fx + (at(0, 1) - at(0, 0)) * fy;
+            if (std::fabs(a - static_cast<float>(texel(x, y)[3]) / 255) > GpuTexture::kGridTolerance) return;
+        }
+    t.gridColor = {first[0] / 255.0f, first[1] / 255.0f, first[2] / 255.0f, 1};
+    t.gridAlpha = std::move(grid);
+}
+
 void GpuCache::uploadMipmaps(const std::uint8_t* rgba, int width, int height) {
     // Each level averages 2 × 2 texels of the one above (the edge texel again where a size is
     // odd). Made here rather than by glGenerateMipmap, which a software renderer does with a
@@ -205,7 +252,10 @@ GpuTexture GpuCache::upload(const std::uint8_t* rgba, int width, int height, boo
             t.translucent = true;
             break;
         }
-    if (t.translucent) findShownCells(rgba, t);
+    if (t.translucent) {
+        findShownCells(rgba, t);
+        findAlphaGrid(rgba, t);
+    }
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

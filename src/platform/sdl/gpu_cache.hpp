@@ -49,6 +49,18 @@ struct GpuTexture {
             if (row != kFullRow) return false;
         return true;
     }
+    /// A picture of one colour whose alpha changes smoothly (a vignette) keeps that colour and
+    /// its alpha at the corners of kGrid × kGrid cells, from the bottom-left: drawn as
+    /// coloured triangles it costs a software renderer no texture read, and the cells with
+    /// nothing in them are left out. Empty when triangles would not draw the same picture.
+    static constexpr int kGrid = 48;
+    /// Largest difference in alpha from the picture the triangles may make: under a step of
+    /// 8 bits in what shows.
+    static constexpr float kGridTolerance = 3.0f / 255;
+    Rgba gridColor;
+    std::vector<float> gridAlpha;  // (kGrid + 1)² corners, row by row
+    bool drawnAsGrid() const { return !gridAlpha.empty(); }
+    float gridAt(int x, int y) const { return gridAlpha[static_cast<size_t>(y * (kGrid + 1) + x)]; }
 };
 
 class GpuCache {
@@ -76,6 +88,8 @@ public:
     static GpuMesh upload(const MeshData& mesh);
     /// Marks the cells of a translucent picture that show (GpuTexture::shownCells).
     static void findShownCells(const std::uint8_t* rgba, GpuTexture& t);
+    /// Fills GpuTexture::gridAlpha when a grid of coloured triangles draws the picture.
+    static void findAlphaGrid(const std::uint8_t* rgba, GpuTexture& t);
 
 private:
     void preload();

@@ -69,6 +69,7 @@ void InterfaceRenderer::draw(int width, int height) {
     pixels.at(0, 3) = -1;
     pixels.at(1, 3) = -1;
     glUniformMatrix4fv(shaders_->interface.projection, 1, GL_FALSE, pixels.m);
+    pixelsToClip_ = {pixels.at(0, 0), pixels.at(1, 1)};
 
     for (Canvas* canvas : Canvas::inDrawOrder()) {
         if (!canvas->isActiveAndEnabled()) continue;
@@ -110,6 +111,10 @@ void InterfaceRenderer::drawImage(const Image& image, const RectTransform& rect,
     rect.screenCorners(corners);
     Parallelogram shape = fromCorners(corners);
     const GpuTexture& picture = cache_->texture(image.sprite);
+    if (picture.drawnAsGrid() && image.fillMethod == Image::Simple) {
+        drawGrid(picture, corners, c);
+        return;
+    }
     float across = shape.across.length(), up = shape.up.length();
     bool fullSizeOrMore = across >= static_cast<float>(picture.width) && up >= static_cast<float>(picture.height);
     batch_->useTexture(picture.id, fullSizeOrMore ? cache_->level0Sampler() : 0);
@@ -170,6 +175,33 @@ void InterfaceRenderer::drawImage(const Image& image, const RectTransform& rect,
         }
         row = rowEnd;
     }
+}
+
+void InterfaceRenderer::drawGrid(const GpuTexture& picture, const Vec2 (&corners)[4], Rgba color) {
+    constexpr int n = GpuTexture::kGrid;
+    constexpr float kNothing = 0.5f / 255;  // blends to no change in 8 bits
+    // The plain program takes positions as they reach the screen: pixels, then -1..1.
+    Vec2 toClip[4];
+    for (int i = 0; i < 4; ++i) toClip[i] = {corners[i].x * pixelsToClip_.x - 1, corners[i].y * pixelsToClip_.y - 1};
+    Parallelogram shape = fromCorners(toClip);
+    Rgba tint = {color.r * picture.gridColor.r, color.g * picture.gridColor.g, color.b * picture.gridColor.b, color.a};
+    auto vertex = [&](int x, int y) {
+        float u = static_cast<float>(x) / n, v = static_cast<float>(y) / n;
+        Rgba c = tint;
+        c.a *= picture.gridAt(x, y);
+        return TriangleBatch::vertex(Vec3(shape.at(u, v), 0), {u, v}, c);
+    };
+    batch_->flush();
+    glUseProgram(shaders_->plain.id);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float most = std::max({picture.gridAt(x, y), picture.gridAt(x + 1, y), picture.gridAt(x + 1, y + 1), picture.gridAt(x, y + 1)});
+            if (most * color.a < kNothing) continue;
+            // Split from bottom-left to top-right, as GpuCache checked the picture.
+            batch_->quad(vertex(x, y), vertex(x + 1, y), vertex(x + 1, y + 1), vertex(x, y + 1));
+        }
+    batch_->flush();
+    glUseProgram(shaders_->interface.id);
 }
 
 // --- Labels ---------------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@ namespace ht::gl {
 
 class Shaders;
 class GpuCache;
+struct GpuTexture;
 class TextRenderer;
 class TriangleBatch;
 
@@ -37,6 +38,8 @@ private:
 
     void drawTree(SceneNode& node, float alphaAbove, bool isCanvasRoot);
     void drawImage(const Image& image, const RectTransform& rect, float alpha);
+    /// A picture kept as a grid of alphas (GpuTexture::drawnAsGrid), as coloured triangles.
+    void drawGrid(const GpuTexture& picture, const Vec2 (&corners)[4], Rgba color);
     void drawLabel(const Label& label, const RectTransform& rect, float alpha);
     const RichText& parsed(const Label& label);
 
@@ -47,6 +50,7 @@ private:
     std::unordered_map<const Label*, ParsedLabel> labels_;
     std::vector<Vec2> fan_;  // radial fill outline, reused
     long long frame_ = 0;
+    Vec2 pixelsToClip_;  // 2 / the drawable's size
 };
 
 }  // namespace ht::gl

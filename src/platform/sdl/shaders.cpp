@@ -65,6 +65,18 @@ void main() {
 }
 )";
 
+const char* const kLitUntexturedFragment = R"(
+in vec3 vLight;
+in vec2 vCoord;
+in float vFogVisible;
+uniform vec4 uColor;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(mix(uFogColor, uColor.rgb * vLight, vFogVisible), uColor.a);
+}
+)";
+
 const char* const kUnlitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec2 aCoord;
@@ -217,30 +229,34 @@ GLuint link(bool gles, const char* vertex, const char* fragment, std::string& er
 bool Shaders::build(bool gles, std::string& error) {
     release();
     lit.id = link(gles, kLitVertex, kLitFragment, error);
+    litUntextured.id = link(gles, kLitVertex, kLitUntexturedFragment, error);
     unlit.id = link(gles, kUnlitVertex, kUnlitFragment, error);
     particles.id = link(gles, kUnlitVertex, kParticleFragment, error);
     interface.id = link(gles, kInterfaceVertex, kInterfaceFragment, error);
     plain.id = link(gles, kPlainVertex, kPlainFragment, error);
-    if (!lit.id || !unlit.id || !particles.id || !interface.id || !plain.id) {
+    if (!lit.id || !litUntextured.id || !unlit.id || !particles.id || !interface.id || !plain.id) {
         release();
         return false;
     }
-    GLuint p = lit.id;
-    lit.model = glGetUniformLocation(p, "uModel");
-    lit.view = glGetUniformLocation(p, "uView");
-    lit.projection = glGetUniformLocation(p, "uProjection");
-    lit.normalMatrix = glGetUniformLocation(p, "uNormalMatrix");
-    lit.color = glGetUniformLocation(p, "uColor");
-    lit.texture = glGetUniformLocation(p, "uTexture");
-    lit.textureOffset = glGetUniformLocation(p, "uTextureOffset");
-    lit.ambientSky = glGetUniformLocation(p, "uAmbientSky");
-    lit.ambientEquator = glGetUniformLocation(p, "uAmbientEquator");
-    lit.ambientGround = glGetUniformLocation(p, "uAmbientGround");
-    lit.lightCount = glGetUniformLocation(p, "uLightCount");
-    lit.lightVectors = glGetUniformLocation(p, "uLightVectors");
-    lit.lightColors = glGetUniformLocation(p, "uLightColors");
-    lit.fog = glGetUniformLocation(p, "uFog");
-    lit.fogColor = glGetUniformLocation(p, "uFogColor");
+    GLuint p = 0;
+    for (LitProgram* l : {&lit, &litUntextured}) {
+        p = l->id;
+        l->model = glGetUniformLocation(p, "uModel");
+        l->view = glGetUniformLocation(p, "uView");
+        l->projection = glGetUniformLocation(p, "uProjection");
+        l->normalMatrix = glGetUniformLocation(p, "uNormalMatrix");
+        l->color = glGetUniformLocation(p, "uColor");
+        l->texture = glGetUniformLocation(p, "uTexture");
+        l->textureOffset = glGetUniformLocation(p, "uTextureOffset");
+        l->ambientSky = glGetUniformLocation(p, "uAmbientSky");
+        l->ambientEquator = glGetUniformLocation(p, "uAmbientEquator");
+        l->ambientGround = glGetUniformLocation(p, "uAmbientGround");
+        l->lightCount = glGetUniformLocation(p, "uLightCount");
+        l->lightVectors = glGetUniformLocation(p, "uLightVectors");
+        l->lightColors = glGetUniformLocation(p, "uLightColors");
+        l->fog = glGetUniformLocation(p, "uFog");
+        l->fogColor = glGetUniformLocation(p, "uFogColor");
+    }
     for (UnlitProgram* u : {&unlit, &particles}) {
         p = u->id;
         u->view = glGetUniformLocation(p, "uView");
@@ -263,12 +279,14 @@ bool Shaders::build(bool gles, std::string& error) {
 
 void Shaders::release() {
     if (lit.id) glDeleteProgram(lit.id);
+    if (litUntextured.id) glDeleteProgram(litUntextured.id);
     if (unlit.id) glDeleteProgram(unlit.id);
     if (particles.id) glDeleteProgram(particles.id);
     if (interface.id) glDeleteProgram(interface.id);
     if (plain.id) glDeleteProgram(plain.id);
     interface = {};
     lit = {};
+    litUntextured = {};
     unlit = {};
     particles = {};
     plain = {};

@@ -1,5 +1,6 @@
 #pragma once
-// The shader programs: lit meshes (lights, hemisphere ambient, linear fog), unlit coloured,
+// The shader programs: lit meshes (lights, hemisphere ambient, linear fog; a variant without a
+// picture for meshes of one colour), unlit coloured,
 // textured triangles (sprites and 3D text), particles (unlit, their soft dot worked out per
 // pixel rather than read from a picture), the interface (a picture times a colour), and plain
 // coloured triangles given in clip space (the sky).
@@ -51,6 +52,8 @@ public:
     void release();
 
     LitProgram lit;
+    /// The same as lit for a mesh without a picture: nothing read per pixel but the colour.
+    LitProgram litUntextured;
     UnlitProgram unlit;
     UnlitProgram particles;
     InterfaceProgram interface;

@@ -137,14 +137,15 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
 
     Mat4 view = camera.viewMatrix(), projection = camera.projectionMatrix();
     setViewPlanes(projection * view);
-    glUseProgram(shaders_->lit.id);
-    const LitProgram& lit = shaders_->lit;
-    glUniformMatrix4fv(lit.view, 1, GL_FALSE, view.m);
-    glUniformMatrix4fv(lit.projection, 1, GL_FALSE, projection.m);
-    glUniform3f(lit.ambientSky, settings.ambientSkyColor.r, settings.ambientSkyColor.g, settings.ambientSkyColor.b);
-    glUniform3f(lit.ambientEquator, settings.ambientEquatorColor.r, settings.ambientEquatorColor.g, settings.ambientEquatorColor.b);
-    glUniform3f(lit.ambientGround, settings.ambientGroundColor.r, settings.ambientGroundColor.g, settings.ambientGroundColor.b);
-    setFog(lit.fog, lit.fogColor, settings);
+    for (const LitProgram* lit : {&shaders_->lit, &shaders_->litUntextured}) {
+        glUseProgram(lit->id);
+        glUniformMatrix4fv(lit->view, 1, GL_FALSE, view.m);
+        glUniformMatrix4fv(lit->projection, 1, GL_FALSE, projection.m);
+        glUniform3f(lit->ambientSky, settings.ambientSkyColor.r, settings.ambientSkyColor.g, settings.ambientSkyColor.b);
+        glUniform3f(lit->ambientEquator, settings.ambientEquatorColor.r, settings.ambientEquatorColor.g, settings.ambientEquatorColor.b);
+        glUniform3f(lit->ambientGround, settings.ambientGroundColor.r, settings.ambientGroundColor.g, settings.ambientGroundColor.b);
+        setFog(lit->fog, lit->fogColor, settings);
+    }
     for (const UnlitProgram* unlit : {&shaders_->unlit, &shaders_->particles}) {
         glUseProgram(unlit->id);
         glUniformMatrix4fv(unlit->view, 1, GL_FALSE, view.m);
@@ -152,7 +153,7 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
         setFog(unlit->fog, unlit->fogColor, settings);
     }
     program_ = 0;
-    uploadedLayer_ = -1;
+    uploadedLayer_[0] = uploadedLayer_[1] = -1;
 
     // Opaque meshes, near state: depth written, back faces culled, no blending.
     glEnable(GL_DEPTH_TEST);
@@ -169,7 +170,6 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
             transparent_.push_back({depthAlong(camera, m.node().position()), Kind::Mesh, i});
             continue;
         }
-        useLit();
         drawMesh(m);
         // A software renderer rasterizes what was flushed on its own threads while this one
         // goes on submitting: the frame then costs about the longer of the two, not their sum.
@@ -200,7 +200,6 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
         size_t i = static_cast<size_t>(t.index);
         switch (t.kind) {
         case Kind::Mesh:
-            useLit();
             drawMesh(*meshes_[i]);
             break;
         case Kind::Sprite:
@@ -253,12 +252,12 @@ void WorldRenderer::drawSky(const Camera& camera, const RenderSettings& settings
 
 // --- Meshes -------------------------------------------------------------------------------------------
 
-void WorldRenderer::useLit() {
-    if (program_ == shaders_->lit.id) return;
+void WorldRenderer::useLit(const LitProgram& lit) {
+    if (program_ == lit.id) return;
     batch_->flush();
-    glUseProgram(shaders_->lit.id);
+    glUseProgram(lit.id);
     glEnable(GL_CULL_FACE);
-    program_ = shaders_->lit.id;
+    program_ = lit.id;
 }
 
 void WorldRenderer::useUnlit(const UnlitProgram& unlit) {
@@ -269,9 +268,10 @@ void WorldRenderer::useUnlit(const UnlitProgram& unlit) {
     program_ = unlit.id;
 }
 
-void WorldRenderer::uploadLights(int layer) {
-    if (layer == uploadedLayer_) return;
-    uploadedLayer_ = layer;
+void WorldRenderer::uploadLights(const LitProgram& lit, int layer) {
+    int& uploaded = uploadedLayer_[&lit == &shaders_->lit ? 0 : 1];
+    if (layer == uploaded) return;
+    uploaded = layer;
     float vectors[kMaxLights * 4], colors[kMaxLights * 4];
     int count = 0;
     for (const Light* light : lights_) {
@@ -292,7 +292,6 @@ void WorldRenderer::uploadLights(int layer) {
         c[3] = light->range;
         ++count;
     }
-    const LitProgram& lit = shaders_->lit;
     glUniform1i(lit.lightCount, count);
     if (count > 0) {
         glUniform4fv(lit.lightVectors, count, vectors);
@@ -330,8 +329,11 @@ void WorldRenderer::drawMesh(const MeshRenderer& renderer) {
     float largestScale = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
     Vec3 center = position + rotation * Vec3::scale(scale, mesh->boundsCenter);
     if (!inView(center, mesh->boundsRadius * largestScale)) return;  // wholly outside the view
-    const LitProgram& lit = shaders_->lit;
-    uploadLights(node.layer());
+    // A mesh without a picture is drawn by the program that reads none.
+    const GpuTexture& picture = cache_->texture(renderer.shownTexture());
+    const LitProgram& lit = picture.id == cache_->white().id ? shaders_->litUntextured : shaders_->lit;
+    useLit(lit);
+    uploadLights(lit, node.layer());
     Mat4 model = Mat4::trs(position, rotation, scale);
     // Normals go through the inverse transpose: the rotation with the inverse scale.
     Vec3 nx = rotation * Vec3(1 / scale.x, 0, 0), ny = rotation * Vec3(0, 1 / scale.y, 0), nz = rotation * Vec3(0, 0, 1 / scale.z);
@@ -343,7 +345,7 @@ void WorldRenderer::drawMesh(const MeshRenderer& renderer) {
     Vec2 offset = renderer.shownTextureOffset();
     glUniform2f(lit.textureOffset, offset.x, offset.y);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, cache_->texture(renderer.shownTexture()).id);
+    glBindTexture(GL_TEXTURE_2D, picture.id);
     // A mirroring scale turns the winding around.
     bool mirrored = scale.x * scale.y * scale.z < 0;
     if (mirrored) glFrontFace(GL_CW);

@@ -23,6 +23,7 @@ struct RenderSettings;
 namespace ht::gl {
 
 class Shaders;
+struct LitProgram;
 struct UnlitProgram;
 class GpuCache;
 class TextRenderer;
@@ -52,9 +53,9 @@ private:
     void gatherNode(SceneNode& node);
     void drawCamera(const Camera& camera, const RenderSettings& settings);
     void drawSky(const Camera& camera, const RenderSettings& settings);
-    void useLit();
+    void useLit(const LitProgram& lit);
     void useUnlit(const UnlitProgram& unlit);
-    void uploadLights(int layer);
+    void uploadLights(const LitProgram& lit, int layer);
     void drawMesh(const MeshRenderer& renderer);
     /// The six planes of the camera's view (normals inward, as a, b, c, d of ax + by + cz + d).
     void setViewPlanes(const Mat4& viewProjection);
@@ -80,7 +81,7 @@ private:
     float viewPlanes_[6][4] = {};
 
     unsigned int program_ = 0;
-    int uploadedLayer_ = -1;
+    int uploadedLayer_[2] = {-1, -1};  // of lit, of litUntextured
 };
 
 }  // namespace ht::gl
