@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "hud/level_complete_script.hpp"
 #include "platform/headless/input_script.hpp"
@@ -88,7 +89,15 @@ TEST_P(Solutions, TheRecordedSolutionBeatsTheVidevOdivClock) {
     EXPECT_EQ(engine->activeScene().buildIndex(), level + 2) << "the exit leads straight on to the next level";
 }
 
-INSTANTIATE_TEST_SUITE_P(WorldOne, Solutions, ::testing::Range(1, 11),
+// Every level from 1 on that has a solution file; the tutorial (level 0) has a test of its own.
+std::vector<int> levelsWithSolutions() {
+    std::vector<int> levels;
+    for (int level = 1; level <= 36; ++level)
+        if (std::ifstream(solutionPath(level))) levels.push_back(level);
+    return levels;
+}
+
+INSTANTIATE_TEST_SUITE_P(WorldOne, Solutions, ::testing::ValuesIn(levelsWithSolutions()),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
