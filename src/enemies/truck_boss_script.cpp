@@ -48,7 +48,8 @@ constexpr float kRoadEdge = 5.8f;
 constexpr float kRiderX = 3, kRiderY = -2.3f;
 
 Random& random() { return Engine::current().random(); }
-float clock() { return static_cast<float>(Engine::current().time().time()); }
+/// Seconds since the level started: the truck's weaving is the same however the level was reached.
+float clock() { return static_cast<float>(Engine::current().time().timeSinceLevelLoad()); }
 
 bool alive(const Handle<EnemyScript>& enemy) {
     EnemyScript* e = enemy.get();
