@@ -1,11 +1,13 @@
 // The spawn doors' and the riding stage's test scenes played by the headless runner from their
 // recorded input: three gunmen shot as they come out of their door, and a ride that ends with
-// the truck blown up and the end crate broken on the road.
+// the truck blown up and the end crate broken on the road, and a jump against the road's wall that
+// leaves the hero within the truck's bombs' reach.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -55,6 +57,16 @@ TEST(RideRun, TheRecordedRideEndsWithTheTruckDestroyedAndTheEndCrateBroken) {
     EXPECT_GT(report["timer"].get<float>(), 0);
     const auto& log = report["log"];
     EXPECT_NE(std::find(log.begin(), log.end(), "Do Change Level"), log.end()) << "the end crate's signal ends the stage";
+}
+
+// The truck lands its bombs at most 5.8 from the road's middle; the road's walls must not let
+// the hero ride out of their reach, or hugging a wall would sit out the whole fight.
+TEST(RideRun, JumpingAgainstTheRoadsWallKeepsTheHeroWithinTheBombsReach) {
+    const float bombReach = 5.8f + 1.3f / 2;  // the outermost landing line and half a bomb
+    nlohmann::json report = play("ride", "ride_wall_jump.txt", 200, "--mode videvodiv", "--watch Player");
+    const float x = report["watch"]["Player"]["position"][0].get<float>();
+    EXPECT_GT(x, 5.8f) << "he rides along the wall";
+    EXPECT_LT(x, bombReach);
 }
 
 TEST(RideRun, AfterTheTruckTheNextLevelTakesOver) {
