@@ -1,7 +1,7 @@
 // The spawn doors' and the riding stage's test scenes played by the headless runner from their
 // recorded input: three gunmen shot as they come out of their door, and a ride that ends with
 // the truck blown up and the end crate broken on the road, and a jump against the road's wall that
-// leaves the hero within the truck's bombs' reach.
+// leaves the hero within the truck's bombs' reach, and a wall across the road hopped over.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +67,16 @@ TEST(RideRun, JumpingAgainstTheRoadsWallKeepsTheHeroWithinTheBombsReach) {
     const float x = report["watch"]["Player"]["position"][0].get<float>();
     EXPECT_GT(x, 5.8f) << "he rides along the wall";
     EXPECT_LT(x, bombReach);
+}
+
+// A wall across the whole road leaves no lane to slide to: a hop clears it, riding on does not.
+TEST(RideRun, AHopClearsAWallAcrossTheRoadAndRidingIntoTheNextOneHurts) {
+    nlohmann::json cleared = play("ride_wall", "ride_wall_hop.txt", 200, "", "--watch Walls_0");
+    EXPECT_LT(cleared["watch"]["Walls_0"]["position"][2].get<float>(), -1) << "the first wall is past him";
+    EXPECT_FLOAT_EQ(cleared["health"].get<float>(), 3);
+    nlohmann::json hit = play("ride_wall", "ride_wall_hop.txt", 300, "", "--watch Walls_1");
+    EXPECT_LT(hit["watch"]["Walls_1"]["position"][2].get<float>(), -1);
+    EXPECT_FLOAT_EQ(hit["health"].get<float>(), 2);
 }
 
 TEST(RideRun, AfterTheTruckTheNextLevelTakesOver) {
