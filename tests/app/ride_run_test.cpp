@@ -1,7 +1,8 @@
 // The spawn doors' and the riding stage's test scenes played by the headless runner from their
 // recorded input: three gunmen shot as they come out of their door, and a ride that ends with
 // the truck blown up and the end crate broken on the road, and a jump against the road's wall that
-// leaves the hero within the truck's bombs' reach, and a wall across the road hopped over.
+// leaves the hero within the truck's bombs' reach, a wall across the road hopped over and a tough
+// rider shot twice.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,16 @@ TEST(RideRun, AHopClearsAWallAcrossTheRoadAndRidingIntoTheNextOneHurts) {
     nlohmann::json hit = play("ride_wall", "ride_wall_hop.txt", 300, "", "--watch Walls_1");
     EXPECT_LT(hit["watch"]["Walls_1"]["position"][2].get<float>(), -1);
     EXPECT_FLOAT_EQ(hit["health"].get<float>(), 2);
+}
+
+TEST(RideRun, AToughRiderTakesTwoShots) {
+    auto brain = [](const nlohmann::json& report) { return component(report, "Riders_0", "EnemyScript"); };
+    nlohmann::json once = play("ride_wall", "ride_wall_hop.txt", 455, "", "--watch Riders_0");
+    EXPECT_EQ(brain(once)["health"].get<int>(), 1);
+    EXPECT_FALSE(brain(once)["dead"].get<bool>());
+    nlohmann::json twice = play("ride_wall", "ride_wall_hop.txt", 480, "", "--watch Riders_0");
+    EXPECT_TRUE(brain(twice)["dead"].get<bool>());
+    EXPECT_EQ(twice["kills"].get<int>(), 1);
 }
 
 TEST(RideRun, AfterTheTruckTheNextLevelTakesOver) {
