@@ -83,6 +83,8 @@ TEST_P(Solutions, TheRecordedSolutionFinishesTheLevelWithThreeStars) {
     EXPECT_TRUE(run.exited) << "the hero never reached the exit";
     EXPECT_FALSE(run.diedOnTheWay);
     EXPECT_EQ(engine->activeScene().buildIndex(), level + 2) << "the level leads on to the next one";
+    GameTest::run(1);  // the next level's start-up
+    EXPECT_GE(saved::LevelReached().value(), level + 2) << "and the next level is open on the world map";
     if (storyLevel) {
         EXPECT_FALSE(run.completed) << "a story level shows no level-complete screen";
         EXPECT_FALSE(run.screenShown);
@@ -112,6 +114,8 @@ TEST_P(Solutions, TheRecordedSolutionBeatsTheVidevOdivClock) {
     EXPECT_FALSE(run.screenShown);
     EXPECT_EQ(saved::LvlRating(level).value(), 0) << "nor rates the level";
     EXPECT_EQ(engine->activeScene().buildIndex(), level + 2) << "the exit leads straight on to the next level";
+    GameTest::run(1);  // the next level's start-up
+    EXPECT_GE(saved::LevelReachedVidevOdiv().value(), level + 2) << "and the next level is open on the world map";
 }
 
 // Every level from 1 on that has a solution file; the tutorial (level 0) has a test of its own.
