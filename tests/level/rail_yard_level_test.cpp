@@ -4,11 +4,11 @@
 // to the roof. Stepping off the lift too soon shuts the gate but strands nobody.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "hud/speechbubble.hpp"
 #include "level/weighted_platform_door_script.hpp"
