@@ -18,7 +18,13 @@ void RootScript::PrepareLevel() {
     Engine& engine = Engine::current();
     Scene& scene = engine.activeScene();
 
-    if (!MusicHandlerScript::instance) engine.instantiate("MusicHandler").setName("MusicHandler");
+    // The music's handler draws its first track from the level's random numbers; when the map's
+    // handler plays on, the level takes that draw all the same, so a level's numbers run the same
+    // whether it was loaded alone or reached from the map.
+    if (!MusicHandlerScript::instance)
+        engine.instantiate("MusicHandler").setName("MusicHandler");
+    else
+        engine.random().value();
 
     lvlReached = SyncedInt("levelReached", SyncPolicy::Highest, 0);
     lvlReachedVidevOdiv = SyncedInt("levelReachedVidevOdiv", SyncPolicy::Highest, 0);

@@ -350,17 +350,18 @@ void EnemyType1Script::ShootAndTakeHits() {
     }
     RootScript* effects = hub();
     if (!effects || RootScript::bloodEnabled != 1) return;
-    Spray(effects->bloodParticles.get(), -d, 1, 2);
-    Spray(effects->bloodParticles.get(), d, 2, 4);
-    Spray(effects->bloodParticlesSmall.get(), -d, 1, 2);
-    Spray(effects->bloodParticlesSmall.get(), d, 8, 11);
+    Random& blood = Engine::current().effectsRandom();
+    Spray(effects->bloodParticles.get(), -d, 1, 2, blood);
+    Spray(effects->bloodParticles.get(), d, 2, 4, blood);
+    Spray(effects->bloodParticlesSmall.get(), -d, 1, 2, blood);
+    Spray(effects->bloodParticlesSmall.get(), d, 8, 11, blood);
 }
 
-void EnemyType1Script::Spray(ParticleSystem* emitter, Vec3 dir, int minCount, int maxCount) {
+void EnemyType1Script::Spray(ParticleSystem* emitter, Vec3 dir, int minCount, int maxCount, Random& from) {
     if (!emitter) return;
     emitter->node().setPosition(node().position());
     if (dir.length() > 0) emitter->node().setForward(dir);
-    emitter->emit(random().range(minCount, maxCount));
+    emitter->emit(from.range(minCount, maxCount), from);
 }
 
 // --- Death -----------------------------------------------------------------------------------------------
@@ -379,12 +380,13 @@ void EnemyType1Script::Die() {
         Vec3 d = hero ? (self.position() - hero->position()).normalized() : Vec3(1, 0, 0);
         RootScript* root = hub();
         if (root && RootScript::bloodEnabled == 1) {
-            Spray(root->bloodParticles.get(), -d, 15, 19);
-            Spray(root->bloodParticles.get(), -d, 15, 19);
-            Spray(root->bloodParticlesSmall.get(), -d, 15, 24);
-            Spray(root->bloodParticlesSmall.get(), d, 15, 24);
+            Random& blood = Engine::current().effectsRandom();
+            Spray(root->bloodParticles.get(), -d, 15, 19, blood);
+            Spray(root->bloodParticles.get(), -d, 15, 19, blood);
+            Spray(root->bloodParticlesSmall.get(), -d, 15, 24, blood);
+            Spray(root->bloodParticlesSmall.get(), d, 15, 24, blood);
         }
-        if (root) Spray(root->deadParticles.get(), {}, 15, 24);
+        if (root) Spray(root->deadParticles.get(), {}, 15, 24, random());
         deadDoOnce = true;
     }
     // Arms flung up while the brain spins the body away.

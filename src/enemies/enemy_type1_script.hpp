@@ -14,6 +14,7 @@ namespace ht {
 
 class EnemyScript;
 class ParticleSystem;
+class Random;
 class SceneNode;
 class WobbleScript;
 
@@ -78,8 +79,9 @@ private:
     void Step();
     void CarryBody();
     void ShootAndTakeHits();
-    /// Emits from emitter at the root, sprayed along dir (none: as the emitter points).
-    void Spray(ParticleSystem* emitter, Vec3 dir, int minCount, int maxCount);
+    /// Emits minCount..maxCount particles from emitter here, sprayed along dir (none: as the
+    /// emitter points), drawn from the random numbers `from`.
+    void Spray(ParticleSystem* emitter, Vec3 dir, int minCount, int maxCount, Random& from);
     void Die();
     bool RidesTruck() const;
 };

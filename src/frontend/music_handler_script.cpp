@@ -20,6 +20,9 @@ const FieldTable& MusicHandlerScript::fields() {
 
 void MusicHandlerScript::onCreate() {
     Engine& engine = Engine::current();
+    // Every handler takes its draw, also one that goes at once because the map's plays on: the
+    // level's random numbers then run the same whether it was loaded alone or reached from the map.
+    const int pick = musicTracks.empty() ? 0 : engine.random().range(0, static_cast<int>(musicTracks.size()) - 1);
     if (instance && instance.get() != this) {
         // A level loaded directly brought its own handler: the music must not restart.
         engine.destroyImmediate(node());
@@ -29,7 +32,7 @@ void MusicHandlerScript::onCreate() {
     engine.keepAcrossLoads(node());
     theAudioSource = node().getComponent<AudioSource>();
     if (musicTracks.empty()) return;
-    curTrack = engine.random().range(0, static_cast<int>(musicTracks.size()) - 1);
+    curTrack = pick;
     if (AudioSource* source = theAudioSource.get()) {
         source->clip = musicTracks[static_cast<size_t>(curTrack)];
         source->volume = 0;

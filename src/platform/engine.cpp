@@ -17,11 +17,14 @@ namespace ht {
 
 namespace {
 Engine* gCurrent = nullptr;
+/// Mixed into the seed for the stream of looks, so it never repeats the level's own draws.
+constexpr std::uint64_t kEffectsSeed = 0x9e3779b97f4a7c15ull;
 }  // namespace
 
 Engine::Engine(EngineConfig config)
     : contentDir_(config.contentDir.empty() ? HT_CONTENT_DIR : config.contentDir),
       random_(config.seed),
+      effectsRandom_(config.seed ^ kEffectsSeed),
       seed_(config.seed),
       physics2d_(std::make_unique<Physics2D>()),
       physics3d_(std::make_unique<Physics3D>()),
@@ -463,6 +466,7 @@ void Engine::replaceActiveScene(std::unique_ptr<Scene> scene) {
     // Each scene starts from the run's seed, so a level plays the same from a recorded input
     // however it was reached (from the map, after other levels, or after a restart).
     random_.setSeed(seed_);
+    effectsRandom_.setSeed(seed_ ^ kEffectsSeed);
     time_.levelLoaded();
     sceneFiles_->applySceneSettings(*activeScene_);
     activeScene_->setLive();

@@ -79,6 +79,9 @@ public:
     Input& input() { return input_; }
     Log& log() { return log_; }
     Random& random() { return random_; }
+    /// Random numbers for looks a setting can switch off (blood): drawn apart from random(), so
+    /// whether they show never changes how a level plays.
+    Random& effectsRandom() { return effectsRandom_; }
     Screen& screen() { return screen_; }
     Application& application() { return application_; }
     RenderSettings& renderSettings() { return renderSettings_; }
@@ -197,6 +200,7 @@ private:
     Input input_;
     Log log_;
     Random random_;
+    Random effectsRandom_;
     std::uint64_t seed_;  // every scene starts its random numbers from here
     Screen screen_;
     Application application_;

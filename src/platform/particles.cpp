@@ -14,12 +14,13 @@ void ParticleSystem::reserveStorage() {
         particles_.reserve(static_cast<size_t>(maxParticles));
 }
 
-void ParticleSystem::emit(int count) {
+void ParticleSystem::emit(int count) { emit(count, Engine::current().random()); }
+
+void ParticleSystem::emit(int count, Random& random) {
     reserveStorage();  // only allocates when maxParticles grew
     SceneNode& n = node();
     Vec3 origin = n.position(), forward = n.forward(), right = n.right(), up = n.up();
     float cosSpread = std::cos(mathf::clamp(spreadAngle, 0, 180) * mathf::kDegToRad);
-    Random& random = Engine::current().random();
     for (int i = 0; i < count && particleCount() < maxParticles; ++i) {
         // Uniform over the cone's cap of the unit sphere.
         float cosTheta = mathf::lerpUnclamped(1, cosSpread, random.value());

@@ -9,6 +9,8 @@
 
 namespace ht {
 
+class Random;
+
 class ComponentRegistry;
 
 struct Particle {
@@ -51,8 +53,11 @@ public:
     void stop() { emitting = false; }
     /// Removes every live particle.
     void clear() { particles_.clear(); }
-    /// Adds count particles at the node's position (fewer at the cap).
+    /// Adds count particles at the node's position (fewer at the cap), drawn from the level's
+    /// random numbers.
     void emit(int count);
+    /// The same, drawn from the given random numbers.
+    void emit(int count, Random& random);
     int particleCount() const { return static_cast<int>(particles_.size()); }
     const Particle& particle(int index) const { return particles_[static_cast<size_t>(index)]; }
 

@@ -12,6 +12,7 @@ void Time::beginFrame(float unscaledSeconds) {
     float capped = unscaledDeltaTime_ > maximumDeltaTime_ ? maximumDeltaTime_ : unscaledDeltaTime_;
     deltaTime_ = capped * timeScale_;
     time_ += deltaTime_;
+    levelTime_ += deltaTime_;
     unscaledTime_ += unscaledDeltaTime_;
     ++frameCount_;
 }

@@ -26,13 +26,13 @@ public:
     void setFixedDeltaTime(float seconds) { fixedDeltaTime_ = seconds; }
     /// Scaled seconds since start, and since the current level was loaded.
     double time() const { return time_; }
-    double timeSinceLevelLoad() const { return time_ - levelLoadTime_; }
+    double timeSinceLevelLoad() const { return levelTime_; }
     double unscaledTime() const { return unscaledTime_; }
     /// Frames run so far (the current frame counts from 1).
     std::int64_t frameCount() const { return frameCount_; }
 
     void beginFrame(float unscaledSeconds);
-    void levelLoaded() { levelLoadTime_ = time_; }
+    void levelLoaded() { levelTime_ = 0; }
 
 private:
     float deltaTime_ = 1.0f / 60;
@@ -40,7 +40,9 @@ private:
     float maximumDeltaTime_ = 1.0f / 3;
     float timeScale_ = 1;
     float fixedDeltaTime_ = 0.02f;
-    double time_ = 0, unscaledTime_ = 0, levelLoadTime_ = 0;
+    // The level's own sum, not a difference of two large times: a level's clock reads exactly
+    // the same however long the game ran before it.
+    double time_ = 0, unscaledTime_ = 0, levelTime_ = 0;
     std::int64_t frameCount_ = 0;
 };
 

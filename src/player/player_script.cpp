@@ -450,11 +450,13 @@ void PlayerScript::HurtPlayer(float timeDecreaseInSec, float freezeFrameAmount, 
     bool showBlood = RootScript::useHealthPoints || RootScript::timer > 10 || (root && root->timerIncreaseInProgress);
     if (!showBlood || !root) return;
     Vec3 here = node().position();
+    // Blood draws from the looks' own numbers: the blood setting never changes how a level plays.
+    Random& blood = Engine::current().effectsRandom();
     auto spray = [&](ParticleSystem* emitter, Vec3 dir, int minCount, int maxCount) {
         if (!emitter) return;
         emitter->node().setPosition(here);
         if (dir.length() > 0) emitter->node().setForward(dir);
-        emitter->emit(random.range(minCount, maxCount));
+        emitter->emit(blood.range(minCount, maxCount), blood);
     };
     if (RootScript::bloodEnabled == 1) {
         spray(root->bloodParticles.get(), -bloodDir, 20, 24);

@@ -76,6 +76,9 @@ TEST_P(Campaign, TheWorldPlaysInOrderFromTheMapAndTheMapShowsWhatItLeft) {
         map().ActivateGameModeRegular(false);
     else
         map().ActivateGameModeVidevOdiv(false);
+    // Blood shows, as the map's settings have it at first; the solutions were recorded without:
+    // the blood draws numbers of its own, so it changes nothing in how a level plays.
+    ASSERT_EQ(RootScript::bloodEnabled, 1);
     tapCentre();
     runUntilSceneChanges(300);
     ASSERT_EQ(activeIndex(), 1) << "the start icon opens the tutorial";

@@ -1,7 +1,9 @@
 // Every authored level is finished by its recorded solution: the hero reaches the exit alive in
 // the regular mode, the level-complete screen rates the run three stars against the level's
 // reference score (which is not set so low that stars come for free), and its taps lead on to
-// the next level. On the VidevOdiv clock the same run reaches the exit with time to spare.
+// the next level. A story level is never rated: its exit leads straight on to the next level,
+// with no level-complete screen and nothing saved as its rating or top score. On the VidevOdiv
+// clock the same run reaches the exit with time to spare and goes straight on, story level or not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/saved_progress.hpp"
 #include "hud/level_complete_script.hpp"
 #include "platform/headless/input_script.hpp"
 #include "support/game_fixture.hpp"
@@ -25,6 +28,39 @@ protected:
         std::string error;
         ASSERT_TRUE(testing::readSolution(level, input, error)) << error;
     }
+    /// What a replay of the solution came to while the level was the active scene.
+    struct Run {
+        bool exited = false;        ///< the exit door ended the level (and the change of level began)
+        bool completed = false;     ///< the hub recorded the level as complete: the level-complete screen
+        bool screenShown = false;   ///< the level-complete screen's node was ever active
+        bool diedOnTheWay = false;
+        long exitedAt = 0;          ///< frame of the exit
+        float score = 0, stars = 0, clock = 0;
+        float lowestClock = 1e9f;   ///< the least the VidevOdiv clock showed
+    };
+    /// Plays the solution frame by frame until the level is left or lastFrame has passed.
+    Run play(int level, long lastFrame) {
+        Run r;
+        for (long frame = 1; frame <= lastFrame && engine->activeScene().buildIndex() == level + 1; ++frame) {
+            input.apply(frame, engine->screen().width(), engine->screen().height(), engine->input());
+            run(1);
+            RootScript* hub = RootScript::rootInstance.get();
+            if (!hub || engine->activeScene().buildIndex() != level + 1) continue;
+            r.diedOnTheWay = r.diedOnTheWay || hub->dead;
+            const bool exitedNow = hub->levelCompleted || RootScript::doChangeLevel;
+            if (exitedNow && !r.exited) r.exitedAt = frame;
+            r.exited = r.exited || exitedNow;
+            r.completed = r.completed || hub->levelCompleted;
+            r.clock = RootScript::timer;
+            r.lowestClock = std::min(r.lowestClock, r.clock);
+            if (LevelCompleteScript* screen = LevelCompleteScript::instance.get()) {
+                r.screenShown = r.screenShown || screen->node().activeSelf();
+                if (r.completed) r.stars = screen->rating;
+            }
+            if (r.completed) r.score = hub->score;
+        }
+        return r;
+    }
     InputScript input;
 };
 
@@ -35,30 +71,27 @@ TEST_P(Solutions, TheRecordedSolutionFinishesTheLevelWithThreeStars) {
     RootScript::useHealthPoints = true;
     engine->loadSceneNow(level + 1);
     ASSERT_EQ(engine->activeScene().buildIndex(), level + 1);
-    float topScoreReference = root().topScoreReference;
-    bool completed = false, diedOnTheWay = false;
-    float score = 0, stars = 0;
-    long completedAt = 0;
-    const long lastFrame = input.lastFrame() + 300;
-    for (long frame = 1; frame <= lastFrame && engine->activeScene().buildIndex() == level + 1; ++frame) {
-        input.apply(frame, engine->screen().width(), engine->screen().height(), engine->input());
-        run(1);
-        RootScript* hub = RootScript::rootInstance.get();
-        if (!hub || engine->activeScene().buildIndex() != level + 1) continue;
-        diedOnTheWay = diedOnTheWay || hub->dead;
-        if (hub->levelCompleted && !completed) completedAt = frame;
-        completed = completed || hub->levelCompleted;
-        if (completed && LevelCompleteScript::instance) {
-            score = hub->score;
-            stars = LevelCompleteScript::instance->rating;
-        }
+    const float topScoreReference = root().topScoreReference;
+    const bool storyLevel = root().isStoryLevel;
+    Run run = play(level, input.lastFrame() + 300);
+    EXPECT_TRUE(run.exited) << "the hero never reached the exit";
+    EXPECT_FALSE(run.diedOnTheWay);
+    EXPECT_EQ(engine->activeScene().buildIndex(), level + 2) << "the level leads on to the next one";
+    GameTest::run(1);  // the next level's start-up
+    EXPECT_GE(saved::LevelReached().value(), level + 2) << "and the next level is open on the world map";
+    if (storyLevel) {
+        EXPECT_FALSE(run.completed) << "a story level shows no level-complete screen";
+        EXPECT_FALSE(run.screenShown);
+        EXPECT_EQ(saved::LvlRating(level).value(), 0) << "a story level is never rated";
+        EXPECT_EQ(saved::TopScoreLvl(level).value(), 0);
+        std::printf("level %d (story): left in frame %ld (%.1f s)\n", level, run.exitedAt, run.exitedAt / 60.0);
+        return;
     }
-    EXPECT_TRUE(completed) << "the hero never reached the exit";
-    EXPECT_FALSE(diedOnTheWay);
-    EXPECT_GE(stars, 3.0f) << "score " << score << " against the reference " << topScoreReference;
-    EXPECT_LE(score, 1.25f * topScoreReference) << "a reference this far below a good run gives stars away";
-    EXPECT_EQ(engine->activeScene().buildIndex(), level + 2) << "the screen's taps lead on to the next level";
-    std::printf("level %d: completed in frame %ld (%.1f s), score %.0f\n", level, completedAt, completedAt / 60.0, score);
+    EXPECT_TRUE(run.completed) << "the level-complete screen never showed";
+    EXPECT_GE(run.stars, 3.0f) << "score " << run.score << " against the reference " << topScoreReference;
+    EXPECT_LE(run.score, 1.25f * topScoreReference) << "a reference this far below a good run gives stars away";
+    std::printf("level %d: completed in frame %ld (%.1f s), score %.0f\n", level, run.exitedAt, run.exitedAt / 60.0,
+                run.score);
 }
 
 TEST_P(Solutions, TheRecordedSolutionBeatsTheVidevOdivClock) {
@@ -68,21 +101,18 @@ TEST_P(Solutions, TheRecordedSolutionBeatsTheVidevOdivClock) {
     RootScript::useHealthPoints = false;
     RootScript::haveVisitedWorldScene = true;  // the clock only runs in a game started from the map
     engine->loadSceneNow(level + 1);
-    float clock = RootScript::timer, lowest = clock;
     const float levelTimer = root().levelTimer;
-    bool ranOut = false;
-    for (long frame = 1; frame <= input.lastFrame() && engine->activeScene().buildIndex() == level + 1; ++frame) {
-        input.apply(frame, engine->screen().width(), engine->screen().height(), engine->input());
-        run(1);
-        if (engine->activeScene().buildIndex() != level + 1) break;
-        clock = RootScript::timer;
-        lowest = std::min(lowest, clock);
-        if (RootScript* hub = RootScript::rootInstance.get()) ranOut = ranOut || hub->dead;
-    }
-    EXPECT_FALSE(ranOut);
-    EXPECT_GT(clock, 0.0f);
-    EXPECT_LT(lowest, levelTimer - 1) << "the clock never ran";
+    Run run = play(level, input.lastFrame() + 300);
+    EXPECT_TRUE(run.exited) << "the hero never reached the exit";
+    EXPECT_FALSE(run.diedOnTheWay) << "the clock ran out";
+    EXPECT_GT(run.clock, 0.0f);
+    EXPECT_LT(run.lowestClock, levelTimer - 1) << "the clock never ran";
+    EXPECT_FALSE(run.completed) << "the VidevOdiv mode shows no level-complete screen";
+    EXPECT_FALSE(run.screenShown);
+    EXPECT_EQ(saved::LvlRating(level).value(), 0) << "nor rates the level";
     EXPECT_EQ(engine->activeScene().buildIndex(), level + 2) << "the exit leads straight on to the next level";
+    GameTest::run(1);  // the next level's start-up
+    EXPECT_GE(saved::LevelReachedVidevOdiv().value(), level + 2) << "and the next level is open on the world map";
 }
 
 // Every level from 1 on that has a solution file; the tutorial (level 0) has a test of its own.
