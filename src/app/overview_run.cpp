@@ -14,6 +14,8 @@
 #include "camera/camera_zone_script.hpp"
 #include "core/root_script.hpp"
 #include "enemies/enemy_script.hpp"
+#include "enemies/motorcycle_wave_script.hpp"
+#include "enemies/truck_boss_script.hpp"
 #include "level/exit_door_script.hpp"
 #include "level/io_script.hpp"
 #include "platform/engine.hpp"
@@ -147,6 +149,98 @@ Bounds markLevel(Engine& engine) {
     return level;
 }
 
+/// A riding stage's waves in the order they release one another: first those whose signal comes
+/// from no other wave, then each wave after the one whose signal releases it.
+std::vector<MotorcycleWaveScript*> wavesInOrder(Engine& engine) {
+    std::vector<MotorcycleWaveScript*> waves, ordered;
+    eachNode(engine.activeScene(), [&](SceneNode& node) {
+        if (auto* wave = node.getComponent<MotorcycleWaveScript>()) waves.push_back(wave);
+    });
+    auto releasedBy = [&](const MotorcycleWaveScript* wave) -> const MotorcycleWaveScript* {
+        IOScript* signal = wave->ioInput.get();
+        return signal ? signal->node().getComponent<MotorcycleWaveScript>() : nullptr;
+    };
+    for (MotorcycleWaveScript* wave : waves)
+        if (!releasedBy(wave)) ordered.push_back(wave);
+    for (size_t i = 0; i < ordered.size(); ++i)
+        for (MotorcycleWaveScript* wave : waves)
+            if (releasedBy(wave) == ordered[i] && std::find(ordered.begin(), ordered.end(), wave) == ordered.end())
+                ordered.push_back(wave);
+    for (MotorcycleWaveScript* wave : waves)  // waves in a loop of signals, which never come
+        if (std::find(ordered.begin(), ordered.end(), wave) == ordered.end()) ordered.push_back(wave);
+    return ordered;
+}
+
+/// A riding stage streams its waves past the hero one after another, so the picture lays each
+/// wave out as a strip of road seen from above (depth to the right, the left lane at the top),
+/// the strips one under another in the order they come, and the truck's fight, if any, last.
+/// The stage's own road and scenery are hidden. Returns the bounds of the strips.
+Bounds markRide(Engine& engine) {
+    constexpr float kRowGap = 22, kRoadWidth = 14, kMarkDepth = 3;
+    const Rgba road(0.35f, 0.35f, 0.38f, 1), text(0.1f, 0.1f, 0.12f, 1);
+    std::vector<SceneNode*> scenery;
+    for (int i = 0; i < engine.activeScene().rootCount(); ++i) {
+        SceneNode* root = engine.activeScene().root(i);
+        bool drawn = false, camera = false;
+        eachNode(*root, [&](SceneNode& node) {
+            drawn = drawn || node.getComponent<MeshRenderer>() || node.getComponent<TextMesh>();
+            camera = camera || node.getComponent<Camera>();
+        });
+        if (drawn && !camera) scenery.push_back(root);
+    }
+    for (SceneNode* node : scenery) node->setActive(false);
+
+    Bounds level;
+    float rowY = 0, end = 0, last = 0;  // the longest strip and the last one
+    int number = 1;
+    for (MotorcycleWaveScript* wave : wavesInOrder(engine)) {
+        float length = 0;
+        for (const Handle<SceneNode>& handle : wave->spawnedObjects) {
+            SceneNode* object = handle.get();
+            if (!object) continue;
+            const Vec3 p = object->position();
+            const float depth = p.z - MotorcycleWaveScript::kStartDistance;
+            length = std::max(length, depth);
+            if (object->getComponent<EnemyScript>()) {
+                addMark(engine, "Rider", {depth, rowY - p.x}, {kMarkDepth, 1.6f}, {0.95f, 0.1f, 0.1f, 0.9f});
+            } else {
+                MeshRenderer* look = object->getComponent<MeshRenderer>();
+                Rgba color = look ? look->color : Rgba(0.9f, 0.5f, 0.1f, 1);
+                addMark(engine, "Obstacle", {depth, rowY - p.x}, {kMarkDepth, object->localScale().x}, color);
+            }
+        }
+        SceneNode& strip = engine.createNode("Overview/Road");
+        strip.setPosition({length * 0.5f, rowY, -1.2f});
+        strip.setLocalScale({length + 10, kRoadWidth, 0.1f});
+        strip.addComponent<MeshRenderer>().color = road;
+        addLabel(engine, "WAVE " + std::to_string(number++), {-24, rowY + 1.5f}, 3, text);
+        level.add({-38, rowY - kRoadWidth * 0.5f});
+        level.add({length + 5, rowY + kRoadWidth * 0.5f});
+        end = std::max(end, length);
+        last = length;
+        rowY -= kRowGap;
+    }
+    if (level.empty()) return level;
+    addMark(engine, "Start", {-3, 0}, {2, 2}, {0.1f, 0.85f, 0.2f, 0.9f});
+    bool truck = false;
+    eachNode(engine.activeScene(), [&](SceneNode& node) { truck = truck || node.getComponent<TruckBossScript>(); });
+    if (truck) {
+        SceneNode& strip = engine.createNode("Overview/Road");
+        strip.setPosition({end * 0.5f, rowY, -1.2f});
+        strip.setLocalScale({end + 10, kRoadWidth, 0.1f});
+        strip.addComponent<MeshRenderer>().color = road;
+        addMark(engine, "Truck", {30, rowY}, {9, 4}, {0.32f, 0.35f, 0.3f, 1});
+        addLabel(engine, "TRUCK", {-24, rowY + 1.5f}, 3, text);
+        level.add({-38, rowY - kRoadWidth * 0.5f});
+        last = end;
+        rowY -= kRowGap;
+    }
+    // Under the end of the last strip: the stage ends once it has streamed past.
+    addLabel(engine, "EXIT", {last - 10, rowY + kRowGap - kRoadWidth * 0.5f - 1}, 3, {0.75f, 0.55f, 0.0f, 1});
+    level.add({last, rowY + kRowGap - kRoadWidth * 0.5f - 9});
+    return level;
+}
+
 void hideInterface(Engine& engine) {
     std::vector<SceneNode*> canvases;
     eachNode(engine.activeScene(), [&](SceneNode& node) {
@@ -195,7 +289,7 @@ int runOverview(const Options& options) {
         return 2;
     }
     engine.step(1.0f / 60);  // the level's start-up
-    Bounds level = markLevel(engine);
+    Bounds level = RootScript::InMotorcycleLevel() ? markRide(engine) : markLevel(engine);
     if (level.empty()) {
         std::fprintf(stderr, "hangtime: --overview: the scene has no solid pieces to show\n");
         return 2;

@@ -115,7 +115,7 @@ void CameraScript::update() {
 
     if (CutsceneCameraScript* cutscene = activeCutsceneCamera.get()) {
         // A slow hand-held sway around the cut-scene camera's place.
-        float t = static_cast<float>(Engine::current().time().time());
+        float t = static_cast<float>(Engine::current().time().timeSinceLevelLoad());
         fakePos = cutscene->node().position() + Vec3(std::sin(t * 0.8f) * 0.05f, std::cos(t * 1.2f + 1) * 0.06f, 0);
         activeCutsceneCamera.reset();
     }

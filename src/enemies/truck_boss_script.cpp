@@ -48,7 +48,8 @@ constexpr float kRoadEdge = 5.8f;
 constexpr float kRiderX = 3, kRiderY = -2.3f;
 
 Random& random() { return Engine::current().random(); }
-float clock() { return static_cast<float>(Engine::current().time().time()); }
+/// Seconds since the level started: the truck's weaving is the same however the level was reached.
+float clock() { return static_cast<float>(Engine::current().time().timeSinceLevelLoad()); }
 
 bool alive(const Handle<EnemyScript>& enemy) {
     EnemyScript* e = enemy.get();
@@ -126,6 +127,7 @@ void TruckBossScript::onStart() {
     for (int i = 0; i < kBombPool; ++i) {
         SceneNode& bomb = engine.instantiate(bombTemplate, self.position(), Quat::identity());
         bomb.setActive(false);
+        NamePooledBomb(bomb);
         bombPool.emplace_back(&bomb);
     }
 }
@@ -284,6 +286,11 @@ void TruckBossScript::PlayBombLaunch() {
     }
 }
 
+void TruckBossScript::NamePooledBomb(SceneNode& bomb) const {
+    // "TruckBomb0", "TruckBomb1": each bomb of the pool can be found by name (a report, a test).
+    bomb.setName("TruckBomb" + std::to_string(bombPool.size()));
+}
+
 void TruckBossScript::LaunchBomb(float landX) {
     const Vec3 from = node().position() + Vec3(0, 4.2f, -3.7f);
     SceneNode* bomb = nullptr;
@@ -294,6 +301,7 @@ void TruckBossScript::LaunchBomb(float landX) {
         }
     if (!bomb) {
         bomb = &Engine::current().instantiate(bombTemplate, from, Quat::identity());
+        NamePooledBomb(*bomb);
         bombPool.emplace_back(bomb);
     }
     bomb->setPosition(from);

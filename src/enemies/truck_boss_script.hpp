@@ -123,6 +123,7 @@ private:
     void SendRiders();
     void SteerTo(float x, float sx, float z, float sz);
     void PlayBombLaunch();
+    void NamePooledBomb(SceneNode& bomb) const;
     void LaunchBomb(float landX);
     void Drive();
     void SwingDoors();

@@ -9,6 +9,7 @@
 #include "frontend/music_handler_script.hpp"
 #include "frontend/saved_progress.hpp"
 #include "frontend/trigger_click_on_escape_script.hpp"
+#include "hud/reference_layout.hpp"
 #include "platform/engine.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
@@ -21,7 +22,6 @@ bool WorldSceneScript::disableLevelSelect = false;
 namespace {
 
 /// The interface is laid out for a screen this many pixels high and scaled to the real one.
-constexpr float kReferenceHeight = 720;
 
 /// Nearest integer, halves to the even neighbour.
 int RoundToEven(float v) { return static_cast<int>(std::nearbyint(v)); }
@@ -393,7 +393,7 @@ void WorldSceneScript::FitInterface() {
     if (!canvas) return;
     const Screen& screen = engine.screen();
     const float w = static_cast<float>(std::max(1, screen.width())), h = static_cast<float>(std::max(1, screen.height()));
-    const float k = h / kReferenceHeight;
+    const float k = referenceLayoutScale(screen);
     Rect safe = screen.safeArea();
     for (int i = 0; i < canvas->childCount(); ++i) {
         SceneNode* part = canvas->child(i);

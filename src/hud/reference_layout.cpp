@@ -72,7 +72,9 @@ std::string wrapTextToWidth(const std::string& text, float width, float fontSize
 }
 
 float referenceLayoutScale(const Screen& screen) {
-    return static_cast<float>(std::max(1, screen.height())) / kReferenceLayoutHeight;
+    const float byHeight = static_cast<float>(std::max(1, screen.height())) / kReferenceLayoutHeight;
+    const float byWidth = static_cast<float>(std::max(1, screen.width())) / kReferenceLayoutMinWidth;
+    return std::min(byHeight, byWidth);
 }
 
 void fitToReferenceHeight(RectTransform& part, const Screen& screen, const Rect& area) {

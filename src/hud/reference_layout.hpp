@@ -10,10 +10,13 @@
 
 namespace ht {
 
-/// Height in layout units of every screen.
+/// Height in layout units of every landscape screen.
 constexpr float kReferenceLayoutHeight = 720;
+/// Width in layout units that the widest row of the interface (the map's top bar) needs.
+constexpr float kReferenceLayoutMinWidth = 960;
 
-/// Units per layout unit on this screen: its height / 720.
+/// Units per layout unit on this screen: its height / 720, or less on a screen too narrow
+/// for 960 layout units (a window turned upright), so no row of the interface overlaps.
 float referenceLayoutScale(const Screen& screen);
 /// Places a direct child of a canvas over area (screen pixels) in layout units, scaled to fit.
 void fitToReferenceHeight(RectTransform& part, const Screen& screen, const Rect& area);

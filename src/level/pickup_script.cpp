@@ -117,7 +117,7 @@ void PickupScript::Reappear() {
 }
 
 void PickupScript::Float() {
-    const float t = static_cast<float>(Engine::current().time().time());
+    const float t = static_cast<float>(Engine::current().time().timeSinceLevelLoad());
     SceneNode* model = refTransform.get();
     if (!model) return;
     model->setPosition(startPos + Vec3(0.1f * std::sin(t), 0.1f * std::cos(0.5f + 0.95f * t), 0));

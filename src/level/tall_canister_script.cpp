@@ -126,9 +126,10 @@ void TallCanisterScript::Run() {
             }
     }
 
-    // It wobbles sideways as it runs.
+    // It wobbles sideways as it runs, timed from the level's start so a ride is the same
+    // however the level was reached.
     Vec3 up = self.up();
-    float t = static_cast<float>(Engine::current().time().time());
+    float t = static_cast<float>(Engine::current().time().timeSinceLevelLoad());
     Vec2 side = Vec2(up.x, up.y) * (0.15f * perlinNoise(15 * t, 2 + 5 * t));
     self.setPosition(Vec3(startPos + startDir * movedAmount + side, 0));
 

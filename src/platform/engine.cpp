@@ -22,6 +22,7 @@ Engine* gCurrent = nullptr;
 Engine::Engine(EngineConfig config)
     : contentDir_(config.contentDir.empty() ? HT_CONTENT_DIR : config.contentDir),
       random_(config.seed),
+      seed_(config.seed),
       physics2d_(std::make_unique<Physics2D>()),
       physics3d_(std::make_unique<Physics3D>()),
       preferences_(std::make_unique<MemoryPreferences>()),
@@ -459,6 +460,9 @@ void Engine::replaceActiveScene(std::unique_ptr<Scene> scene) {
     auto old = std::move(activeScene_);
     while (old->rootCount() > 0) graveyard_.push_back(old->releaseRoot(old->root(old->rootCount() - 1)));
     activeScene_ = std::move(scene);
+    // Each scene starts from the run's seed, so a level plays the same from a recorded input
+    // however it was reached (from the map, after other levels, or after a restart).
+    random_.setSeed(seed_);
     time_.levelLoaded();
     sceneFiles_->applySceneSettings(*activeScene_);
     activeScene_->setLive();

@@ -197,6 +197,7 @@ private:
     Input input_;
     Log log_;
     Random random_;
+    std::uint64_t seed_;  // every scene starts its random numbers from here
     Screen screen_;
     Application application_;
     RenderSettings renderSettings_;

@@ -1,4 +1,4 @@
-// Overview pictures of whole levels.
+// Overview pictures of whole levels, and of riding stages wave by wave.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +34,18 @@ TEST(OverviewRun, DrawsTheWholeLevelIntoAPictureShapedLikeIt) {
     EXPECT_GT(height, 400u);
     EXPECT_LT(height, width / 2) << "the arena is wider than high";
     ASSERT_EQ(run("--scene 1 --size 640x360 --overview " + picture), 0);
+    EXPECT_EQ(pngSize(picture), std::make_pair(640u, 360u));
+}
+
+// A riding stage's waves come one after another down the same road: the picture lays them out
+// as strips of road, one under another, each far longer than the road is wide.
+TEST(OverviewRun, LaysARidingStagesWavesOutAsStripsOfRoad) {
+    std::string picture = ::testing::TempDir() + "overview_ride_" + std::to_string(getpid()) + ".png";
+    ASSERT_EQ(run("--scene 14 --overview " + picture), 0);  // level 13, the ride to the truck
+    auto [width, height] = pngSize(picture);
+    EXPECT_EQ(width, 2400u);
+    EXPECT_LT(height, width / 2) << "four waves and the truck's strip, each long and narrow";
+    ASSERT_EQ(run("--scene " + std::string(HT_TEST_DIR) + "/scenes/ride.json --size 640x360 --overview " + picture), 0);
     EXPECT_EQ(pngSize(picture), std::make_pair(640u, 360u));
 }
 

@@ -1,11 +1,14 @@
 // The spawn doors' and the riding stage's test scenes played by the headless runner from their
 // recorded input: three gunmen shot as they come out of their door, and a ride that ends with
-// the truck blown up and the end crate broken on the road.
+// the truck blown up and the end crate broken on the road, and a jump against the road's wall that
+// leaves the hero within the truck's bombs' reach, a wall across the road hopped over and a tough
+// rider shot twice.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -55,6 +58,36 @@ TEST(RideRun, TheRecordedRideEndsWithTheTruckDestroyedAndTheEndCrateBroken) {
     EXPECT_GT(report["timer"].get<float>(), 0);
     const auto& log = report["log"];
     EXPECT_NE(std::find(log.begin(), log.end(), "Do Change Level"), log.end()) << "the end crate's signal ends the stage";
+}
+
+// The truck lands its bombs at most 5.8 from the road's middle; the road's walls must not let
+// the hero ride out of their reach, or hugging a wall would sit out the whole fight.
+TEST(RideRun, JumpingAgainstTheRoadsWallKeepsTheHeroWithinTheBombsReach) {
+    const float bombReach = 5.8f + 1.3f / 2;  // the outermost landing line and half a bomb
+    nlohmann::json report = play("ride", "ride_wall_jump.txt", 200, "--mode videvodiv", "--watch Player");
+    const float x = report["watch"]["Player"]["position"][0].get<float>();
+    EXPECT_GT(x, 5.8f) << "he rides along the wall";
+    EXPECT_LT(x, bombReach);
+}
+
+// A wall across the whole road leaves no lane to slide to: a hop clears it, riding on does not.
+TEST(RideRun, AHopClearsAWallAcrossTheRoadAndRidingIntoTheNextOneHurts) {
+    nlohmann::json cleared = play("ride_wall", "ride_wall_hop.txt", 200, "", "--watch Walls_0");
+    EXPECT_LT(cleared["watch"]["Walls_0"]["position"][2].get<float>(), -1) << "the first wall is past him";
+    EXPECT_FLOAT_EQ(cleared["health"].get<float>(), 3);
+    nlohmann::json hit = play("ride_wall", "ride_wall_hop.txt", 300, "", "--watch Walls_1");
+    EXPECT_LT(hit["watch"]["Walls_1"]["position"][2].get<float>(), -1);
+    EXPECT_FLOAT_EQ(hit["health"].get<float>(), 2);
+}
+
+TEST(RideRun, AToughRiderTakesTwoShots) {
+    auto brain = [](const nlohmann::json& report) { return component(report, "Riders_0", "EnemyScript"); };
+    nlohmann::json once = play("ride_wall", "ride_wall_hop.txt", 455, "", "--watch Riders_0");
+    EXPECT_EQ(brain(once)["health"].get<int>(), 1);
+    EXPECT_FALSE(brain(once)["dead"].get<bool>());
+    nlohmann::json twice = play("ride_wall", "ride_wall_hop.txt", 480, "", "--watch Riders_0");
+    EXPECT_TRUE(brain(twice)["dead"].get<bool>());
+    EXPECT_EQ(twice["kills"].get<int>(), 1);
 }
 
 TEST(RideRun, AfterTheTruckTheNextLevelTakesOver) {

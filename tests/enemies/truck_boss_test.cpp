@@ -86,6 +86,9 @@ TEST_F(TruckTest, EachRoundBringsItsBombsVolleysGunmanAndRidersAndTheThirdGunman
     EXPECT_TRUE(truck->dead);
     run(1);
     EXPECT_FALSE(PlayerScript::playerScriptInstance->allowPlayerInput);
+    // Every bomb of the pool can be found by its own name.
+    for (size_t i = 0; i < truck->bombPool.size(); ++i)
+        EXPECT_EQ(engine->find("TruckBomb" + std::to_string(i)), truck->bombPool[i].get()) << i;
 }
 
 TEST_F(TruckTest, ThePauseWaitsForTheTruckToComeIntoRange) {

@@ -140,6 +140,38 @@ TEST_F(WorldMapTest, TheClockModeHidesStarsAndScoreAndFollowsItsOwnProgress) {
     EXPECT_EQ(iconText(19), "19");
 }
 
+TEST_F(WorldMapTest, TheBarsKeepTheirPartsApartOnEveryShapeOfScreen) {
+    struct Shape {
+        int width, height;
+    };
+    for (Shape shape : {Shape{1280, 720}, Shape{2340, 1080}, Shape{1024, 768}, Shape{720, 1280}, Shape{640, 360}}) {
+        SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
+        engine->screen().setSize(shape.width, shape.height);
+        openMap(2);
+        // The shown rectangle of a part: its corners as drawn.
+        auto shown = [&](const std::string& path) {
+            Vec2 c[4];
+            engine->find(path)->getComponent<RectTransform>()->screenCorners(c);
+            return Rect{c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+        };
+        auto apart = [](const Rect& a, const Rect& b) {
+            return a.x + a.width <= b.x + 0.5f || b.x + b.width <= a.x + 0.5f || a.y + a.height <= b.y + 0.5f ||
+                   b.y + b.height <= a.y + 0.5f;
+        };
+        const std::vector<std::vector<std::string>> rows = {
+            {"HUD/Canvas/LineTop/MoreButton", "HUD/Canvas/LineTop/CreditsButton", "HUD/Canvas/LineTop/SettingsButton"},
+            {"HUD/Canvas/LineBottom/SafeArea/GameMode", "HUD/Canvas/LineBottom/SafeArea/ReturnToStart",
+             "HUD/Canvas/LineBottom/TopScore"}};
+        for (const std::vector<std::string>& row : rows)
+            for (size_t a = 0; a < row.size(); ++a) {
+                Rect r = shown(row[a]);
+                EXPECT_GE(r.x, -0.5f) << row[a] << " is on the screen";
+                EXPECT_LE(r.x + r.width, static_cast<float>(shape.width) + 0.5f) << row[a] << " is on the screen";
+                for (size_t b = a + 1; b < row.size(); ++b) EXPECT_TRUE(apart(r, shown(row[b]))) << row[a] << " and " << row[b];
+            }
+    }
+}
+
 TEST_F(WorldMapTest, EachWorldHasItsColours) {
     set("levelReached", 37);
     struct WorldCase {

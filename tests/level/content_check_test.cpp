@@ -9,6 +9,7 @@
 #include "platform/physics2d.hpp"
 #include "player/player_script.hpp"
 #include "support/game_fixture.hpp"
+#include "support/level_solutions.hpp"
 
 namespace ht {
 namespace {
@@ -65,6 +66,16 @@ TEST_F(ContentCheck, EveryLevelLoadsWithItsHeroAndEverythingItBinds) {
                 EXPECT_FALSE(x > kAllowedOverlap && y > kAllowedOverlap)
                     << solids[a]->node().path() << " and " << solids[b]->node().path() << " overlap by " << x << " x " << y;
             }
+    }
+}
+
+// A level's exit is reachable when its recorded solution reaches it (the solution tests replay
+// them); every level made so far has one, so only the placeholder goes without.
+TEST_F(ContentCheck, EveryAuthoredLevelHasASolution) {
+    for (int index = 1; index < engine->sceneCountInBuild(); ++index) {
+        const std::string path = engine->buildScenePath(index);
+        if (path.find("placeholder_level") != std::string::npos) continue;
+        EXPECT_TRUE(testing::hasSolution(index - 1)) << path << " has no content/solutions/level_NN.txt";
     }
 }
 

@@ -4,6 +4,7 @@
 // the next level. On the VidevOdiv clock the same run reaches the exit with time to spare.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -13,25 +14,16 @@
 #include "hud/level_complete_script.hpp"
 #include "platform/headless/input_script.hpp"
 #include "support/game_fixture.hpp"
+#include "support/level_solutions.hpp"
 
 namespace ht {
 namespace {
 
-std::string solutionPath(int level) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/../content/solutions/level_%02d.txt", level);
-    return std::string(HT_TEST_DIR) + name;
-}
-
 class Solutions : public testing::GameTest, public ::testing::WithParamInterface<int> {
 protected:
     void readSolution(int level) {
-        std::ifstream in(solutionPath(level));
-        ASSERT_TRUE(in) << solutionPath(level);
-        std::stringstream text;
-        text << in.rdbuf();
         std::string error;
-        ASSERT_TRUE(input.parse(text.str(), solutionPath(level), error)) << error;
+        ASSERT_TRUE(testing::readSolution(level, input, error)) << error;
     }
     InputScript input;
 };
@@ -74,18 +66,22 @@ TEST_P(Solutions, TheRecordedSolutionBeatsTheVidevOdivClock) {
     ASSERT_NO_FATAL_FAILURE(readSolution(level));
 
     RootScript::useHealthPoints = false;
+    RootScript::haveVisitedWorldScene = true;  // the clock only runs in a game started from the map
     engine->loadSceneNow(level + 1);
-    float clock = RootScript::timer;
+    float clock = RootScript::timer, lowest = clock;
+    const float levelTimer = root().levelTimer;
     bool ranOut = false;
     for (long frame = 1; frame <= input.lastFrame() && engine->activeScene().buildIndex() == level + 1; ++frame) {
         input.apply(frame, engine->screen().width(), engine->screen().height(), engine->input());
         run(1);
         if (engine->activeScene().buildIndex() != level + 1) break;
         clock = RootScript::timer;
+        lowest = std::min(lowest, clock);
         if (RootScript* hub = RootScript::rootInstance.get()) ranOut = ranOut || hub->dead;
     }
     EXPECT_FALSE(ranOut);
     EXPECT_GT(clock, 0.0f);
+    EXPECT_LT(lowest, levelTimer - 1) << "the clock never ran";
     EXPECT_EQ(engine->activeScene().buildIndex(), level + 2) << "the exit leads straight on to the next level";
 }
 
@@ -93,7 +89,7 @@ TEST_P(Solutions, TheRecordedSolutionBeatsTheVidevOdivClock) {
 std::vector<int> levelsWithSolutions() {
     std::vector<int> levels;
     for (int level = 1; level <= 36; ++level)
-        if (std::ifstream(solutionPath(level))) levels.push_back(level);
+        if (testing::hasSolution(level)) levels.push_back(level);
     return levels;
 }
 

@@ -280,6 +280,26 @@ TEST_F(EngineTest, KeptNodesSurviveSceneLoadsAndOthersGo) {
     EXPECT_EQ(engine.find("Kept"), &kept);
 }
 
+TEST_F(EngineTest, EverySceneStartsItsRandomNumbersAndLevelTimeAfresh) {
+    testing::registerGameOnce();
+    Engine seeded(EngineConfig{"", 7});
+    auto firstDraws = [&] {
+        std::vector<float> draws;
+        for (int i = 0; i < 4; ++i) draws.push_back(seeded.random().value());
+        return draws;
+    };
+    seeded.loadSceneFileNow(testing::rigPath());
+    const std::vector<float> fresh = firstDraws();
+    for (int i = 0; i < 30; ++i) {
+        seeded.step(1.0f / 60);
+        seeded.random().value();  // the level's own draws
+    }
+    seeded.loadSceneFileNow(testing::rigPath());
+    EXPECT_EQ(firstDraws(), fresh) << "a level reached after another plays the same as one loaded first";
+    EXPECT_EQ(seeded.time().timeSinceLevelLoad(), 0.0);
+    EXPECT_GT(seeded.time().time(), 0.4);
+}
+
 TEST_F(EngineTest, ClassWideInstanceFieldsEmptyWhenTheirSceneGoes) {
     testing::registerGameOnce();
     RootScript::ResetClassFields();

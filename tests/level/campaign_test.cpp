@@ -1,0 +1,127 @@
+// The first world played as a player plays it: from the world map's start icon, level after
+// level by their recorded solutions, each exit leading into the next level, in both modes; back on
+// the map, the progress, stars and top scores those runs left are shown.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "frontend/world_scene_script.hpp"
+#include "platform/headless/input_script.hpp"
+#include "platform/storage.hpp"
+#include "platform/ui.hpp"
+#include "support/game_fixture.hpp"
+#include "support/level_solutions.hpp"
+
+namespace ht {
+namespace {
+
+/// The levels from 0 on that have a solution, without a gap: the part of the world playable in order.
+int levelsInOrder() {
+    int level = 0;
+    while (testing::hasSolution(level)) ++level;
+    return level;
+}
+
+class Campaign : public testing::GameTest, public ::testing::WithParamInterface<bool> {
+protected:
+    WorldSceneScript& map() { return *WorldSceneScript::instance.get(); }
+    int activeIndex() { return engine->activeScene().buildIndex(); }
+    /// Frames until the active scene is another one, at most `limit`.
+    void runUntilSceneChanges(int limit) {
+        const int index = activeIndex();
+        for (int frame = 0; frame < limit && activeIndex() == index; ++frame) run(1);
+    }
+    /// Plays a level's recorded solution from the level's first frame until the level is left.
+    void playSolution(int level) {
+        InputScript input;
+        std::string error;
+        ASSERT_TRUE(testing::readSolution(level, input, error)) << error;
+        const long lastFrame = input.lastFrame() + 300;
+        for (long frame = 1; frame <= lastFrame && activeIndex() == level + 1; ++frame) {
+            input.apply(frame, engine->screen().width(), engine->screen().height(), engine->input());
+            run(1);
+            if (RootScript* hub = RootScript::rootInstance.get(); hub && activeIndex() == level + 1) {
+                ASSERT_FALSE(hub->dead) << "the hero died in frame " << frame;
+            }
+        }
+        engine->input().clearFrame();
+    }
+    /// One press and release in the middle of the screen.
+    void tapCentre() {
+        Vec2 centre{static_cast<float>(engine->screen().width()) / 2, static_cast<float>(engine->screen().height()) / 2};
+        for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Ended}) {
+            engine->input().clearFrame();
+            engine->input().addTouch({0, phase, centre});
+            run(1);
+        }
+        engine->input().clearFrame();
+    }
+};
+
+TEST_P(Campaign, TheWorldPlaysInOrderFromTheMapAndTheMapShowsWhatItLeft) {
+    const bool regular = GetParam();
+    const int levels = levelsInOrder();
+    ASSERT_GE(levels, 11) << "the tutorial and the first ten levels at least";
+    WorldSceneScript::disableLevelSelect = false;
+    // The solutions are recorded with the jump going the way of the drag; the map's default is
+    // the other way (pull back to aim), which a player switches in the settings.
+    engine->preferences().setInt("invertDrag", 0);
+
+    engine->loadSceneNow(0);
+    run(30);
+    if (regular)
+        map().ActivateGameModeRegular(false);
+    else
+        map().ActivateGameModeVidevOdiv(false);
+    tapCentre();
+    runUntilSceneChanges(300);
+    ASSERT_EQ(activeIndex(), 1) << "the start icon opens the tutorial";
+
+    for (int level = 0; level < levels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        ASSERT_EQ(activeIndex(), level + 1);
+        ASSERT_NO_FATAL_FAILURE(playSolution(level));
+        ASSERT_EQ(activeIndex(), level + 2) << "the level's exit leads into the next one";
+    }
+
+    // The first level not made yet starts; then back to the map.
+    run(10);
+    engine->loadSceneNow(0);
+    run(30);
+    const std::string reached = regular ? "levelReached" : "levelReachedVidevOdiv";
+    EXPECT_EQ(SyncedInt(reached, SyncPolicy::Highest).value(), levels + 1);
+    EXPECT_EQ(map().saveProgressLevelReached, levels);
+    for (int level = 1; level < levels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        SceneNode& icon = *map().lvl[static_cast<size_t>(level)].get();
+        EXPECT_EQ(icon.getComponent<TextMesh>("Txt")->text, std::to_string(level)) << "a reached level shows its number";
+        const bool story = icon.find("StoryMark")->activeSelf();
+        EXPECT_EQ(icon.find("Star1")->activeSelf(), regular && !story) << "stars in the regular mode, never on a story level";
+        if (regular && !story) {
+            EXPECT_EQ(map().lvlStar3[static_cast<size_t>(level)]->color, Rgba::white()) << "three stars earned";
+            EXPECT_GT(SyncedInt("topScoreLvl" + std::to_string(level), SyncPolicy::Highest).value(), 0);
+        }
+    }
+    // The top score of the level under the camera shows in the bottom bar (regular mode only).
+    engine->loadSceneNow(0);
+    RootScript::lastPlayedLevel = levels;  // as if back from the last level played, level `levels - 1`
+    engine->loadSceneNow(0);
+    run(30);
+    SceneNode* topScore = engine->find("HUD/Canvas/LineBottom/TopScore");
+    ASSERT_TRUE(topScore);
+    EXPECT_EQ(topScore->activeSelf(), regular);
+    if (regular) {
+        int best = SyncedInt("topScoreLvl" + std::to_string(levels - 1), SyncPolicy::Highest).value();
+        EXPECT_NE(engine->find("HUD/Canvas/LineBottom/TopScore/Score")->getComponent<Label>()->text, "")
+            << "best " << best;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstWorld, Campaign, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Regular" : "VidevOdiv"; });
+
+}  // namespace
+}  // namespace ht
