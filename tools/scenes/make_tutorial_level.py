@@ -26,8 +26,8 @@ def box(template, name, x0, x1, y0, y1, color=None, depth=4):
 
 
 def scenery(name, x0, x1, y0, y1, z, color):
-    return {"name": name, "position": [(x0 + x1) / 2, (y0 + y1) / 2, z], "scale": [x1 - x0, y1 - y0, 1],
-            "components": [{"type": "MeshRenderer", "mesh": "box", "color": color, "material": "LevelMain"}]}
+    return {"template": "Backdrop", "name": name, "position": [(x0 + x1) / 2, (y0 + y1) / 2, z],
+            "scale": [x1 - x0, y1 - y0, 1], "set": {"": {"MeshRenderer": {"color": color}}}}
 
 
 def hint(name, x, y, degrees, size=(1.4, 0.7)):
