@@ -193,13 +193,12 @@ void InterfaceRenderer::drawGrid(const GpuTexture& picture, const Vec2 (&corners
     };
     batch_->flush();
     glUseProgram(shaders_->plain.id);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            float most = std::max({picture.gridAt(x, y), picture.gridAt(x + 1, y), picture.gridAt(x + 1, y + 1), picture.gridAt(x, y + 1)});
-            if (most * color.a < kNothing) continue;
-            // Split from bottom-left to top-right, as GpuCache checked the picture.
-            batch_->quad(vertex(x, y), vertex(x + 1, y), vertex(x + 1, y + 1), vertex(x, y + 1));
-        }
+    for (const GpuTexture::GridBlock& block : picture.gridBlocks) {
+        if (block.most * color.a < kNothing) continue;
+        // Split from bottom-left to top-right, as GpuCache checked the picture.
+        int x = block.x, y = block.y, size = block.size;
+        batch_->quad(vertex(x, y), vertex(x + size, y), vertex(x + size, y + size), vertex(x, y + size));
+    }
     batch_->flush();
     glUseProgram(shaders_->interface.id);
 }
