@@ -46,6 +46,31 @@ TEST(GpuCacheCells, CellsWithinTheMarginOfAShownTexelShowAndNothingElse) {
     }
 }
 
+TEST(GpuCacheCells, TheRunsOfShownCellsAreCountedAsTheyAreDrawn) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> texels;  // of a 128 × 128 picture, 4 × 4 texels per cell
+        int quads;
+        float hiddenShare;
+    } cases[] = {
+        // A texel in the middle shows the 3 × 3 cells round it: one run, three rows alike.
+        {"one texel", {{66, 66}}, 1, 1 - 9.0f / 1024},
+        // Two texels far apart on one row: two runs on the same rows.
+        {"two on a row", {{18, 66}, {110, 66}}, 2, 1 - 18.0f / 1024},
+        // One above the other, overlapping columns: rows of different runs, each its own quad.
+        {"two in a column", {{66, 18}, {70, 110}}, 2, 1 - 18.0f / 1024},
+    };
+    for (const Case& c : cases) {
+        GpuTexture t;
+        t.width = t.height = 128;
+        std::vector<std::uint8_t> rgba(128 * 128 * 4, 0);
+        for (auto [x, y] : c.texels) rgba[static_cast<size_t>((y * 128 + x) * 4 + 3)] = 40;
+        GpuCache::findShownCells(rgba.data(), t);
+        EXPECT_EQ(t.shownQuads, c.quads) << c.name;
+        EXPECT_NEAR(t.hiddenShare, c.hiddenShare, 1e-6f) << c.name;
+    }
+}
+
 TEST(GpuCacheCells, SmallAndOpaquePicturesShowWhole) {
     GpuTexture small;
     small.width = small.height = 8;

@@ -172,6 +172,15 @@ void GpuCache::findShownCells(const std::uint8_t* rgba, GpuTexture& t) {
         }
     }
     std::copy(rows, rows + n, t.shownCells);
+    int quads = 0, hidden = 0;
+    for (int row = 0; row < n; ++row) {
+        hidden += n - __builtin_popcount(rows[row]);
+        if (row > 0 && rows[row] == rows[row - 1]) continue;  // drawn with the row before
+        for (int x = 0; x < n; ++x)
+            if ((rows[row] >> x & 1) && (x == 0 || !(rows[row] >> (x - 1) & 1))) ++quads;
+    }
+    t.shownQuads = quads;
+    t.hiddenShare = static_cast<float>(hidden) / (n * n);
 }
 
 void GpuCache::findAlphaGrid(const std::uint8_t* rgba, GpuTexture& t) {

@@ -54,6 +54,10 @@ struct GpuTexture {
                                         kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow,
                                         kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow,
                                         kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow};
+    /// The quads drawing only the shown cells takes (runs along a row, rows of the same runs
+    /// together), and the share of cells left out so.
+    int shownQuads = 1;
+    float hiddenShare = 0;
     bool allCellsShown() const {
         for (std::uint32_t row : shownCells)
             if (row != kFullRow) return false;

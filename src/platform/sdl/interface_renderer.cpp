@@ -149,7 +149,10 @@ void InterfaceRenderer::drawImage(const Image& image, const RectTransform& rect,
     }
     // Shown smaller than half its size, filtering reaches past the cells' margins.
     bool halfSizeOrMore = across * 2 >= static_cast<float>(picture.width) && up * 2 >= static_cast<float>(picture.height);
-    if (picture.allCellsShown() || !halfSizeOrMore) {
+    // Each quad costs the software renderer about as much to set up as blending a few hundred
+    // pixels: a small picture is cheaper drawn whole than in many thin runs.
+    bool runsPayOff = across * up * picture.hiddenShare > static_cast<float>(picture.shownQuads) * kPixelsPerQuad;
+    if (picture.allCellsShown() || !halfSizeOrMore || !runsPayOff) {
         batch_->quad(vertex(u0, 0), vertex(u1, 0), vertex(u1, 1), vertex(u0, 1));
         return;
     }
