@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "enemies/enemy_script.hpp"
 #include "frontend/credits_script.hpp"
 #include "platform/engine.hpp"
+#include "platform/headless/input_script.hpp"
 #include "platform/render.hpp"
 #include "platform/scene_file.hpp"
 #include "player/player_script.hpp"
@@ -346,6 +348,29 @@ int ArenaFight::engaged() const {
     return count;
 }
 
+// --- A level's recorded solution -------------------------------------------------------------------
+
+SolutionPlayer::SolutionPlayer(Engine& engine, int level) : engine_(engine), level_(level), input_(std::make_unique<InputScript>()) {
+    std::string error;
+    if (!input_->load(solutionPath(level), error)) std::fprintf(stderr, "%s\n", error.c_str());
+    RootScript::ResetClassFields();
+    RootScript::useHealthPoints = true;
+    engine.random().setSeed(1);  // the seed of a fresh engine, which the recording was made with
+    engine.loadSceneNow(level + 1);
+}
+
+SolutionPlayer::~SolutionPlayer() = default;
+
+void SolutionPlayer::play() {
+    input_->apply(next_++, engine_.screen().width(), engine_.screen().height(), engine_.input());
+    engine_.step(1.0f / 60);
+    if (RootScript* hub = RootScript::rootInstance.get()) completed_ = completed_ || hub->levelCompleted;
+}
+
+bool SolutionPlayer::finished() const {
+    return engine_.activeScene().buildIndex() != level_ + 1 || next_ > input_->lastFrame();
+}
+
 // --- The game's executable -------------------------------------------------------------------------
 
 bool runHangtime(std::vector<std::string> arguments, long* maxResidentKb) {
@@ -395,6 +420,24 @@ long sceneWeight(Engine& engine) {
     long count = 0;
     for (int r = 0; r < engine.activeScene().rootCount(); ++r) countTree(*engine.activeScene().root(r), count);
     return count;
+}
+
+std::string solutionPath(int level) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/../content/solutions/level_%02d.txt", level);
+    return std::string(HT_TEST_DIR) + name;
+}
+
+int heaviestSolvedLevel(Engine& engine) {
+    int heaviest = 0;
+    long most = -1;
+    for (int level = 1; level + 1 < engine.sceneCountInBuild(); ++level) {
+        if (!std::ifstream(solutionPath(level))) continue;
+        engine.loadSceneNow(level + 1);
+        long count = sceneWeight(engine);
+        if (count > most) most = count, heaviest = level;
+    }
+    return heaviest;
 }
 
 int heaviestLevel(Engine& engine) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace ht {
 class Engine;
 class EnemyScript;
 class SceneNode;
+class InputScript;
 }  // namespace ht
 
 namespace ht::bench {
@@ -131,6 +133,30 @@ private:
     long long frame_ = 0;
 };
 
+/// A level played by its recorded solution (content/solutions/level_NN.txt), frame by frame,
+/// as the solutions test plays it: the hero reaches the exit and the screen's taps lead on.
+class SolutionPlayer {
+public:
+    /// Reads level `level`'s solution and loads the level (build index level + 1) as a fresh
+    /// game starts it.
+    SolutionPlayer(Engine& engine, int level);
+    ~SolutionPlayer();
+    /// The next frame: the recording's touches, then the engine's step of 1/60 s.
+    void play();
+    /// The level has been left (the recording's last taps lead on) or the recording is over.
+    bool finished() const;
+    /// The level was completed in this play.
+    bool completed() const { return completed_; }
+    int level() const { return level_; }
+
+private:
+    Engine& engine_;
+    int level_;
+    std::unique_ptr<InputScript> input_;
+    long next_ = 1;
+    bool completed_ = false;
+};
+
 /// Runs the hangtime executable offscreen with these arguments (and a data folder in /tmp),
 /// its output dropped; false unless it ran and exited with 0. maxResidentKb: its peak memory.
 bool runHangtime(std::vector<std::string> arguments, long* maxResidentKb = nullptr);
@@ -139,6 +165,11 @@ bool runHangtime(std::vector<std::string> arguments, long* maxResidentKb = nullp
 std::string testScene(const char* name);
 /// The build index of the level with the most nodes and components (the heaviest to load).
 int heaviestLevel(Engine& engine);
+/// The authored level (N of content/scenes/level_NN.json) with a recorded solution and the
+/// most nodes and components; 0 when no level has a solution.
+int heaviestSolvedLevel(Engine& engine);
+/// The recorded solution of level N.
+std::string solutionPath(int level);
 /// Nodes and components of the engine's active scene.
 long sceneWeight(Engine& engine);
 

@@ -2,11 +2,15 @@
 // 1280x720 on Mesa's software renderer, each frame waited for with glFinish so that the time
 // is the whole frame's. The rig scene; the placeholder level played by the scripted player
 // with the renderer on one and on two threads (LP_NUM_THREADS); and the arena's gunfight on
-// one thread. Prints the median, the 99th percentile and the worst of 600 frames after a round
+// one thread; and the heaviest authored level played by its recorded solution on one and on
+// two threads, every frame from the level's start to its end measured (so that pictures of
+// text drawn for the first time count: a player gets them too). Prints the median, the 99th percentile and the worst of 600 frames after a round
 // of play and 60 drawn frames, the frames per second at the median, the time from opening the
 // window to the first frame, and heap allocations per frame: all of this thread's, ours (the
 // game, the engine layer, SDL and the other libraries it calls), the graphics driver's (Mesa
 // inside the GL calls), and those of events and step alone.
+// HT_BENCH_SCREENSHOTS=DIR also saves measured frames 100, 300, 500 (and every 200th after)
+// as DIR/<case>_<frame>.png, to compare the look of two builds (the times then include it).
 // Run: build/ht_bench --benchmark_filter=Windowed
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +25,21 @@ namespace ht::bench {
 namespace {
 
 constexpr int kWarmUp = 60, kFrames = 600;
+/// A recorded solution is measured from its first frame to its last, up to this many.
+constexpr int kMaxSolutionFrames = 36000;
 
-enum class Play { Rig, Level, Fight };
+enum class Play { Rig, Level, Fight, Solution };
 
-/// renderThreads 0: Mesa's own choice.
-void windowedFrames(benchmark::State& state, const char* label, int renderThreads, Play play) {
+/// Saves the drawn frame when HT_BENCH_SCREENSHOTS names a folder and the frame is one to keep.
+void keepScreenshot(gl::Desktop& desktop, const std::string& name, int measuredFrame) {
+    const char* folder = std::getenv("HT_BENCH_SCREENSHOTS");
+    if (!folder || !*folder || measuredFrame < 100 || measuredFrame % 200 != 100) return;
+    std::string path = std::string(folder) + "/" + name + "_" + std::to_string(measuredFrame) + ".png", error;
+    if (!desktop.saveScreenshot(path, error)) std::fprintf(stderr, "%s\n", error.c_str());
+}
+
+/// renderThreads 0: Mesa's own choice. name: the case's name in screenshot files.
+void windowedFrames(benchmark::State& state, const char* label, const std::string& name, int renderThreads, Play play) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (renderThreads > 0) setenv("LP_NUM_THREADS", std::to_string(renderThreads).c_str(), 1);
     else unsetenv("LP_NUM_THREADS");
@@ -45,6 +59,8 @@ void windowedFrames(benchmark::State& state, const char* label, int renderThread
         noteGraphicsDriver();
         std::unique_ptr<ScriptedPlayer> player;
         std::unique_ptr<ArenaFight> fight;
+        std::unique_ptr<SolutionPlayer> solution;
+        std::string levelLabel;
         std::function<void()> step;
         switch (play) {
         case Play::Rig:
@@ -60,14 +76,28 @@ void windowedFrames(benchmark::State& state, const char* label, int renderThread
             fight = std::make_unique<ArenaFight>(engine);
             step = [&] { fight->play(); };
             break;
+        case Play::Solution: {
+            int level = heaviestSolvedLevel(engine);
+            if (level == 0) {
+                state.SkipWithError("no level has a recorded solution");
+                return;
+            }
+            solution = std::make_unique<SolutionPlayer>(engine, level);
+            step = [&] { solution->play(); };
+            levelLabel = "level " + std::to_string(level) + " by its solution";
+            label = levelLabel.c_str();
+            break;
+        }
         }
         long long stepAllocations = 0;  // events and the engine's step, without the drawing
+        int measured = -1;  // the measured frame being drawn, -1 before them
         auto frame = [&] {
             long long before = threadAllocationCount();
             desktop.pollEvents(engine);
             step();
             stepAllocations += threadAllocationCount() - before;
             desktop.draw(engine);
+            if (measured >= 0) keepScreenshot(desktop, name, measured);
             desktop.present();
             desktop.finish();
         };
@@ -75,20 +105,25 @@ void windowedFrames(benchmark::State& state, const char* label, int renderThread
         FrameSamples first(1);
         first.add(opening);
         // Play without drawing first (a round of the level, the fight's every pool used once),
-        // then drawn frames, so that every picture and text has been drawn once.
+        // then drawn frames, so that every picture and text has been drawn once; a recorded
+        // solution is measured as it comes.
         if (player) player->warmUp();
         if (fight) fight->warmUp();
-        for (int i = 1; i < kWarmUp; ++i) frame();
-        FrameSamples samples(kFrames);
+        if (!solution)
+            for (int i = 1; i < kWarmUp; ++i) frame();
+        const int frames = solution ? kMaxSolutionFrames : kFrames;
+        FrameSamples samples(static_cast<std::size_t>(frames));
         stepAllocations = 0;
         AllocationWindow allocations;
-        for (int i = 0; i < kFrames; ++i) {
+        for (measured = 0; measured < frames && !(solution && solution->finished()); ++measured) {
             auto start = FrameSamples::Clock::now();
             frame();
             samples.add(start);
         }
-        allocations.report(state, "allocs_per_frame", kFrames);
-        state.counters["step_allocs_per_frame"] = static_cast<double>(stepAllocations) / kFrames;
+        const int played = measured;
+        allocations.report(state, "allocs_per_frame", played);
+        state.counters["step_allocs_per_frame"] = static_cast<double>(stepAllocations) / played;
+        if (solution) state.counters["level_completed"] = solution->completed() ? 1 : 0;
         samples.report(state, true);
         double median = samples.percentile(50) / 1000, p99 = samples.percentile(99) / 1000;
         double worst = samples.percentile(100) / 1000, firstMs = first.percentile(50) / 1000;
@@ -98,21 +133,27 @@ void windowedFrames(benchmark::State& state, const char* label, int renderThread
         std::printf("windowed %s 1280x720 offscreen, %s: p50 %.2f ms (%.0f fps), p99 %.2f ms, worst %.2f ms of %d frames; "
                     "first frame %.1f ms; allocations per frame: %.2f ours, %.2f in the GL driver\n",
                     label, renderThreads > 0 ? (std::to_string(renderThreads) + " render thread(s)").c_str() : "Mesa's threads",
-                    median, median > 0 ? 1000 / median : 0, p99, worst, kFrames, firstMs,
+                    median, median > 0 ? 1000 / median : 0, p99, worst, played, firstMs,
                     state.counters["allocs_per_frame_ours"].value, state.counters["allocs_per_frame_driver"].value);
     }
 }
 
-void RigWindowedFrames(benchmark::State& state) { windowedFrames(state, "rig", 0, Play::Rig); }
+void RigWindowedFrames(benchmark::State& state) { windowedFrames(state, "rig", "rig", 0, Play::Rig); }
 BENCHMARK(RigWindowedFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void LevelWindowedFrames(benchmark::State& state) {
-    windowedFrames(state, "placeholder level", static_cast<int>(state.range(0)), Play::Level);
+    windowedFrames(state, "placeholder level", "level", static_cast<int>(state.range(0)), Play::Level);
 }
 BENCHMARK(LevelWindowedFrames)->Arg(1)->Arg(2)->ArgName("render_threads")->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void FightWindowedFrames(benchmark::State& state) { windowedFrames(state, "arena fight", 1, Play::Fight); }
+void FightWindowedFrames(benchmark::State& state) { windowedFrames(state, "arena fight", "fight", 1, Play::Fight); }
 BENCHMARK(FightWindowedFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void SolvedLevelWindowedFrames(benchmark::State& state) {
+    int threads = static_cast<int>(state.range(0));
+    windowedFrames(state, "solved level", "solved_level_t" + std::to_string(threads), threads, Play::Solution);
+}
+BENCHMARK(SolvedLevelWindowedFrames)->Arg(1)->Arg(2)->ArgName("render_threads")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// Offscreen runs of the level, 600 and 10 000 frames: the peak memory of the long run stays
 /// within a few MB of the short one's (frames are finished, not queued without end).

@@ -172,6 +172,15 @@ void GpuCache::findShownCells(const std::uint8_t* rgba, GpuTexture& t) {
         }
     }
     std::copy(rows, rows + n, t.shownCells);
+    int quads = 0, hidden = 0;
+    for (int row = 0; row < n; ++row) {
+        hidden += n - __builtin_popcount(rows[row]);
+        if (row > 0 && rows[row] == rows[row - 1]) continue;  // drawn with the row before
+        for (int x = 0; x < n; ++x)
+            if ((rows[row] >> x & 1) && (x == 0 || !(rows[row] >> (x - 1) & 1))) ++quads;
+    }
+    t.shownQuads = quads;
+    t.hiddenShare = static_cast<float>(hidden) / (n * n);
 }
 
 void GpuCache::findAlphaGrid(const std::uint8_t* rgba, GpuTexture& t) {
@@ -218,6 +227,48 @@ void GpuCache::findAlphaGrid(const std::uint8_t* rgba, GpuTexture& t) {
         }
     t.gridColor = {first[0] / 255.0f, first[1] / 255.0f, first[2] / 255.0f, 1};
     t.gridAlpha = std::move(grid);
+    findGridBlocks(rgba, t);
+}
+
+void GpuCache::findGridBlocks(const std::uint8_t* rgba, GpuTexture& t) {
+    constexpr int n = GpuTexture::kGrid;
+    const int w = t.width, h = t.height;
+    // Whether the block's two triangles give every texel whose middle lies in it.
+    auto fits = [&](int bx, int by, int size) {
+        float a00 = t.gridAt(bx, by), a10 = t.gridAt(bx + size, by), a11 = t.gridAt(bx + size, by + size), a01 = t.gridAt(bx, by + size);
+        int x0 = bx * w / n, x1 = std::min(w, (bx + size) * w / n + 1), y0 = by * h / n, y1 = std::min(h, (by + size) * h / n + 1);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                float gx = (static_cast<float>(x) + 0.5f) * n / static_cast<float>(w), gy = (static_cast<float>(y) + 0.5f) * n / static_cast<float>(h);
+                float fx = (gx - static_cast<float>(bx)) / static_cast<float>(size), fy = (gy - static_cast<float>(by)) / static_cast<float>(size);
+                if (fx < 0 || fx >= 1 || fy < 0 || fy >= 1) continue;
+                float a = fx >= fy ? a00 + (a10 - a00) * fx + (a11 - a10) * fy : a00 + (a11 - a01) * fx + (a01 - a00) * fy;
+                float texel = static_cast<float>(rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3]) / 255;
+                if (std::fabs(a - texel) > GpuTexture::kGridTolerance) return false;
+            }
+        return true;
+    };
+    auto most = [&](int bx, int by, int size) {
+        float m = 0;
+        for (int y = by; y <= by + size; ++y)
+            for (int x = bx; x <= bx + size; ++x) m = std::max(m, t.gridAt(x, y));
+        return m;
+    };
+    // Halved down to single cells, which findAlphaGrid has checked already.
+    auto split = [&](auto& self, int bx, int by, int size) -> void {
+        if (size == 1 || fits(bx, by, size)) {
+            t.gridBlocks.push_back({static_cast<std::uint8_t>(bx), static_cast<std::uint8_t>(by), static_cast<std::uint8_t>(size), most(bx, by, size)});
+            return;
+        }
+        int half = size / 2;
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) self(self, bx + dx * half, by + dy * half, half);
+    };
+    int top = 1;
+    while (n % (top * 2) == 0) top *= 2;
+    t.gridBlocks.clear();
+    for (int by = 0; by < n; by += top)
+        for (int bx = 0; bx < n; bx += top) split(split, bx, by, top);
 }
 
 void GpuCache::uploadMipmaps(const std::uint8_t* rgba, int width, int height) {
@@ -304,7 +355,66 @@ GpuMesh GpuCache::upload(const MeshData& data) {
         m.boundsCenter = (low + high) * 0.5f;
         m.boundsRadius = (high - low).length() * 0.5f;
     }
+    m.faces = findFaces(data);
     return m;
+}
+
+std::vector<GpuMesh::Face> GpuCache::findFaces(const MeshData& data) {
+    struct Found {
+        GpuMesh::Face face;
+        int cornerCount = 0;
+    };
+    std::vector<Found> found;
+    auto attribute = [&](std::uint32_t vertex, int offset) {
+        const float* v = &data.vertices[static_cast<size_t>(vertex) * MeshData::kFloatsPerVertex + static_cast<size_t>(offset)];
+        return Vec3(v[0], v[1], offset == 6 ? 0 : v[2]);
+    };
+    auto coord = [&](std::uint32_t vertex) {
+        Vec3 c = attribute(vertex, 6);
+        return Vec2(c.x, c.y);
+    };
+    auto near = [](Vec3 a, Vec3 b) { return (a - b).length() < 1e-4f * std::max(1.0f, a.length()); };
+    for (size_t t = 0; t + 2 < data.indices.size(); t += 3) {
+        std::uint32_t corner[3] = {data.indices[t], data.indices[t + 1], data.indices[t + 2]};
+        Vec3 a = attribute(corner[0], 0), ab = attribute(corner[1], 0) - a, ac = attribute(corner[2], 0) - a;
+        Vec2 ta = coord(corner[0]), tab = coord(corner[1]) - ta, tac = coord(corner[2]) - ta;
+        Vec3 normal = Vec3::cross(ab, ac);
+        float area = normal.length(), det = tab.x * tac.y - tab.y * tac.x;
+        if (area < 1e-9f) continue;  // a sliver shows nothing
+        if (std::fabs(det) < 1e-9f) return {};  // the picture squeezed to a line: not laid on evenly
+        normal = normal * (1 / area);
+        // Facing where its vertices' normals say (the winding may run either way); a side whose
+        // normals lean away from its plane is rounded, not flat.
+        Vec3 stated = attribute(corner[0], 3);
+        float facing = Vec3::dot(normal, stated);
+        if (std::fabs(facing) < 0.999f * stated.length()) return {};
+        if (facing < 0) normal = -normal;
+        // The positions as a function of the coordinates: how far a whole u and a whole v reach.
+        Vec3 alongU = (ab * tac.y - ac * tab.y) * (1 / det), alongV = (ac * tab.x - ab * tac.x) * (1 / det);
+        auto same = std::find_if(found.begin(), found.end(), [&](const Found& f) { return Vec3::dot(f.face.normal, normal) > 0.9999f; });
+        if (same == found.end()) {
+            if (static_cast<int>(found.size()) == GpuMesh::kMaxFaces) return {};
+            found.push_back({{normal, alongU, alongV, {a, a, a, a}}, 0});
+            same = found.end() - 1;
+        } else if (std::fabs(Vec3::dot(same->face.normal, a - same->face.corners[0])) > 1e-4f || !near(same->face.alongU, alongU) ||
+                   !near(same->face.alongV, alongV)) {
+            return {};  // a second plane facing the same way, or the picture laid on differently
+        }
+        for (std::uint32_t i : corner) {
+            Vec3 p = attribute(i, 0);
+            GpuMesh::Face& f = same->face;
+            if (std::any_of(f.corners, f.corners + same->cornerCount, [&](Vec3 c) { return near(c, p); })) continue;
+            if (same->cornerCount == 4) return {};  // more than four corners
+            f.corners[same->cornerCount++] = p;
+        }
+    }
+    std::vector<GpuMesh::Face> faces;
+    for (Found& f : found) {
+        if (f.cornerCount < 3) return {};
+        for (int i = f.cornerCount; i < 4; ++i) f.face.corners[i] = f.face.corners[0];  // a triangle: its first corner again
+        faces.push_back(f.face);
+    }
+    return faces;
 }
 
 }  // namespace ht::gl

@@ -24,6 +24,16 @@ struct GpuMesh {
     /// A sphere around every vertex, in the mesh's own units: what the view is tested with.
     Vec3 boundsCenter;
     float boundsRadius = 0;
+    /// A flat side of at most four corners with its picture laid on evenly: `alongU` and
+    /// `alongV` are how far (mesh units) one whole repeat of the picture reaches across it.
+    struct Face {
+        Vec3 normal, alongU, alongV;
+        Vec3 corners[4];
+    };
+    /// Boxes, quads and other meshes made of such sides; empty for the rest (spheres,
+    /// capsules, modelled meshes), whose pictures are always filtered with their mipmaps.
+    static constexpr int kMaxFaces = 6;
+    std::vector<Face> faces;
 };
 
 struct GpuTexture {
@@ -44,6 +54,10 @@ struct GpuTexture {
                                         kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow,
                                         kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow,
                                         kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow, kFullRow};
+    /// The quads drawing only the shown cells takes (runs along a row, rows of the same runs
+    /// together), and the share of cells left out so.
+    int shownQuads = 1;
+    float hiddenShare = 0;
     bool allCellsShown() const {
         for (std::uint32_t row : shownCells)
             if (row != kFullRow) return false;
@@ -59,6 +73,14 @@ struct GpuTexture {
     static constexpr float kGridTolerance = 3.0f / 255;
     Rgba gridColor;
     std::vector<float> gridAlpha;  // (kGrid + 1)² corners, row by row
+    /// Square runs of cells whose alpha two triangles across the run's corners still give
+    /// within kGridTolerance: each costs the software renderer one pair of triangles to set up
+    /// instead of one per cell. `most` is the largest alpha at the grid's corners inside it.
+    struct GridBlock {
+        std::uint8_t x, y, size;  // cells, from the bottom-left
+        float most;
+    };
+    std::vector<GridBlock> gridBlocks;
     bool drawnAsGrid() const { return !gridAlpha.empty(); }
     float gridAt(int x, int y) const { return gridAlpha[static_cast<size_t>(y * (kGrid + 1) + x)]; }
 };
@@ -86,10 +108,14 @@ public:
     /// Uploads RGBA pixels, rows from the bottom; repeat wraps for texture offsets.
     static GpuTexture upload(const std::uint8_t* rgba, int width, int height, bool mipmaps);
     static GpuMesh upload(const MeshData& mesh);
+    /// The flat sides of a mesh (GpuMesh::faces); none unless it is made of at most kMaxFaces.
+    static std::vector<GpuMesh::Face> findFaces(const MeshData& mesh);
     /// Marks the cells of a translucent picture that show (GpuTexture::shownCells).
     static void findShownCells(const std::uint8_t* rgba, GpuTexture& t);
     /// Fills GpuTexture::gridAlpha when a grid of coloured triangles draws the picture.
     static void findAlphaGrid(const std::uint8_t* rgba, GpuTexture& t);
+    /// Fills GpuTexture::gridBlocks from the grid findAlphaGrid made.
+    static void findGridBlocks(const std::uint8_t* rgba, GpuTexture& t);
 
 private:
     void preload();

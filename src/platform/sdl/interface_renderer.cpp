@@ -149,7 +149,10 @@ void InterfaceRenderer::drawImage(const Image& image, const RectTransform& rect,
     }
     // Shown smaller than half its size, filtering reaches past the cells' margins.
     bool halfSizeOrMore = across * 2 >= static_cast<float>(picture.width) && up * 2 >= static_cast<float>(picture.height);
-    if (picture.allCellsShown() || !halfSizeOrMore) {
+    // Each quad costs the software renderer about as much to set up as blending a few hundred
+    // pixels: a small picture is cheaper drawn whole than in many thin runs.
+    bool runsPayOff = across * up * picture.hiddenShare > static_cast<float>(picture.shownQuads) * kPixelsPerQuad;
+    if (picture.allCellsShown() || !halfSizeOrMore || !runsPayOff) {
         batch_->quad(vertex(u0, 0), vertex(u1, 0), vertex(u1, 1), vertex(u0, 1));
         return;
     }
@@ -193,13 +196,12 @@ void InterfaceRenderer::drawGrid(const GpuTexture& picture, const Vec2 (&corners
     };
     batch_->flush();
     glUseProgram(shaders_->plain.id);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            float most = std::max({picture.gridAt(x, y), picture.gridAt(x + 1, y), picture.gridAt(x + 1, y + 1), picture.gridAt(x, y + 1)});
-            if (most * color.a < kNothing) continue;
-            // Split from bottom-left to top-right, as GpuCache checked the picture.
-            batch_->quad(vertex(x, y), vertex(x + 1, y), vertex(x + 1, y + 1), vertex(x, y + 1));
-        }
+    for (const GpuTexture::GridBlock& block : picture.gridBlocks) {
+        if (block.most * color.a < kNothing) continue;
+        // Split from bottom-left to top-right, as GpuCache checked the picture.
+        int x = block.x, y = block.y, size = block.size;
+        batch_->quad(vertex(x, y), vertex(x + size, y), vertex(x + size, y + size), vertex(x, y + size));
+    }
     batch_->flush();
     glUseProgram(shaders_->interface.id);
 }

@@ -26,6 +26,9 @@ public:
     void draw(int width, int height);
 
 private:
+    /// Pixels a software renderer blends in the time it takes to set up a quad's two triangles
+    /// (about 5 ns a pixel, 1 µs a triangle).
+    static constexpr float kPixelsPerQuad = 400;
     /// A label's text split into runs, kept while the label's text and style stay the same.
     struct ParsedLabel {
         std::string text;

@@ -77,6 +77,8 @@ void main() {
 }
 )";
 
+// With FOG_AT_CORNERS (particles, which are small) the fog is worked out at the corners and
+// mixed into the colour there, so that each pixel only works out the dot.
 const char* const kUnlitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec2 aCoord;
@@ -84,12 +86,24 @@ layout(location = 3) in vec4 aColor;
 uniform mat4 uView, uProjection;
 out vec2 vCoord;
 out vec4 vColor;
+#ifdef FOG_AT_CORNERS
+uniform vec3 uFog;
+uniform vec3 uFogColor;
+#else
 out float vDistance;
+#endif
 void main() {
     vec4 eye = uView * vec4(aPosition, 1.0);
     vCoord = aCoord;
     vColor = aColor;
+#ifdef FOG_AT_CORNERS
+    if (uFog.z > 0.5) {
+        float visible = clamp((uFog.y - length(eye.xyz)) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+        vColor.rgb = mix(uFogColor, aColor.rgb, visible);
+    }
+#else
     vDistance = length(eye.xyz);
+#endif
     gl_Position = uProjection * eye;
 }
 )";
@@ -119,19 +133,12 @@ void main() {
 const char* const kParticleFragment = R"(
 in vec2 vCoord;
 in vec4 vColor;
-in float vDistance;
-uniform vec3 uFog;
-uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
     float s = max(1.0 - length(vCoord * 2.0 - 1.0), 0.0);
-    vec4 c = vec4(vColor.rgb, vColor.a * s * s * (3.0 - 2.0 * s));
-    if (c.a <= 0.002) discard;
-    if (uFog.z > 0.5) {
-        float visible = clamp((uFog.y - vDistance) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
-        c.rgb = mix(uFogColor, c.rgb, visible);
-    }
-    fragColor = c;
+    float a = vColor.a * s * s * (3.0 - 2.0 * s);
+    if (a <= 0.002) discard;
+    fragColor = vec4(vColor.rgb, a);
 }
 )";
 
@@ -178,11 +185,11 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, bool gles, const char* body, std::string& error) {
+GLuint compile(GLenum kind, bool gles, const char* defines, const char* body, std::string& error) {
     const char* header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
-    const char* sources[2] = {header, body};
+    const char* sources[3] = {header, defines, body};
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 2, sources, nullptr);
+    glShaderSource(shader, 3, sources, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -198,10 +205,11 @@ GLuint compile(GLenum kind, bool gles, const char* body, std::string& error) {
     return shader;
 }
 
-GLuint link(bool gles, const char* vertex, const char* fragment, std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, gles, vertex, error);
+/// defines: lines put before the vertex shader's body.
+GLuint link(bool gles, const char* vertex, const char* fragment, std::string& error, const char* defines = "") {
+    GLuint vs = compile(GL_VERTEX_SHADER, gles, defines, vertex, error);
     if (!vs) return 0;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, gles, fragment, error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, gles, "", fragment, error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -231,7 +239,7 @@ bool Shaders::build(bool gles, std::string& error) {
     lit.id = link(gles, kLitVertex, kLitFragment, error);
     litUntextured.id = link(gles, kLitVertex, kLitUntexturedFragment, error);
     unlit.id = link(gles, kUnlitVertex, kUnlitFragment, error);
-    particles.id = link(gles, kUnlitVertex, kParticleFragment, error);
+    particles.id = link(gles, kUnlitVertex, kParticleFragment, error, "#define FOG_AT_CORNERS\n");
     interface.id = link(gles, kInterfaceVertex, kInterfaceFragment, error);
     plain.id = link(gles, kPlainVertex, kPlainFragment, error);
     if (!lit.id || !litUntextured.id || !unlit.id || !particles.id || !interface.id || !plain.id) {

@@ -105,6 +105,8 @@ void WorldRenderer::draw(Engine& engine, int width, int height) {
     }
     for (Camera* camera : cameras_) drawCamera(*camera, engine.renderSettings());
     batch_->flush();
+    if (level0Bound_) glBindSampler(0, 0);  // the interface chooses its own
+    level0Bound_ = false;
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
 }
@@ -137,6 +139,8 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
 
     Mat4 view = camera.viewMatrix(), projection = camera.projectionMatrix();
     setViewPlanes(projection * view);
+    eye_ = camera.node().position();
+    pixelsAtUnit_ = 0.5f * static_cast<float>(y1 - y0) / std::tan(camera.fieldOfView * mathf::kDegToRad * 0.5f);
     for (const LitProgram* lit : {&shaders_->lit, &shaders_->litUntextured}) {
         glUseProgram(lit->id);
         glUniformMatrix4fv(lit->view, 1, GL_FALSE, view.m);
@@ -265,6 +269,8 @@ void WorldRenderer::useUnlit(const UnlitProgram& unlit) {
     batch_->flush();
     glUseProgram(unlit.id);
     glDisable(GL_CULL_FACE);  // sprites and text show from both sides
+    if (level0Bound_) glBindSampler(0, 0);  // their pictures keep their own filtering
+    level0Bound_ = false;
     program_ = unlit.id;
 }
 
@@ -346,6 +352,13 @@ void WorldRenderer::drawMesh(const MeshRenderer& renderer) {
     glUniform2f(lit.textureOffset, offset.x, offset.y);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, picture.id);
+    // Choosing the mipmap costs a software renderer about as much as reading it: walls and
+    // floors seen close up are read from the full-size level alone.
+    bool level0 = &lit == &shaders_->lit && neverMinified(*mesh, picture, model, rotation, scale, normalMatrix);
+    if (level0 != level0Bound_) {
+        glBindSampler(0, level0 ? cache_->level0Sampler() : 0);
+        level0Bound_ = level0;
+    }
     // A mirroring scale turns the winding around.
     bool mirrored = scale.x * scale.y * scale.z < 0;
     if (mirrored) glFrontFace(GL_CW);
@@ -353,6 +366,51 @@ void WorldRenderer::drawMesh(const MeshRenderer& renderer) {
     glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     if (mirrored) glFrontFace(GL_CCW);
+}
+
+bool WorldRenderer::neverMinified(const GpuMesh& mesh, const GpuTexture& picture, const Mat4& model, Quat rotation, Vec3 scale,
+                                  const float (&normalMatrix)[9]) const {
+    if (mesh.faces.empty()) return false;
+    const float* m = normalMatrix;
+    for (const GpuMesh::Face& face : mesh.faces) {
+        Vec3 n = face.normal;
+        Vec3 normal(m[0] * n.x + m[3] * n.y + m[6] * n.z, m[1] * n.x + m[4] * n.y + m[7] * n.z, m[2] * n.x + m[5] * n.y + m[8] * n.z);
+        ViewPolygon shown;
+        for (Vec3 corner : face.corners) shown.points[shown.count++] = model.multiplyPoint(corner);
+        if (Vec3::dot(normal, eye_ - shown.points[0]) <= 0) continue;  // turned away: culled
+        clipToView(shown);
+        // A texel's reach across and up, in world units.
+        Vec3 texelU = rotation * Vec3::scale(scale, face.alongU) * (1.0f / static_cast<float>(picture.width));
+        Vec3 texelV = rotation * Vec3::scale(scale, face.alongV) * (1.0f / static_cast<float>(picture.height));
+        // Texels show smallest at the corners of what is in view: farthest, or most slantwise.
+        for (int i = 0; i < shown.count; ++i) {
+            Vec3 ray = shown.points[i] - eye_;
+            float distance = ray.length();
+            if (distance < 1e-4f) return false;
+            Vec3 r = ray * (1 / distance);
+            // Only the part square to the line of sight shows; it shrinks with the distance.
+            for (Vec3 texel : {texelU, texelV}) {
+                Vec3 across = texel - r * Vec3::dot(texel, r);
+                if (across.length() * pixelsAtUnit_ < distance * kLeastTexelPixels) return false;
+            }
+        }
+    }
+    return true;
+}
+
+void WorldRenderer::clipToView(ViewPolygon& polygon) const {
+    for (const auto& plane : viewPlanes_) {
+        ViewPolygon kept;
+        auto side = [&](Vec3 p) { return plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3]; };
+        for (int i = 0; i < polygon.count; ++i) {
+            Vec3 a = polygon.points[i], b = polygon.points[(i + 1) % polygon.count];
+            float sa = side(a), sb = side(b);
+            if (sa >= 0) kept.points[kept.count++] = a;
+            if ((sa >= 0) != (sb >= 0)) kept.points[kept.count++] = a + (b - a) * (sa / (sa - sb));
+        }
+        polygon = kept;
+        if (polygon.count == 0) return;
+    }
 }
 
 // --- Sprites, text, particles ------------------------------------------------------------------------
@@ -386,6 +444,14 @@ void WorldRenderer::drawText(const TextMesh& text) {
                  TriangleBatch::vertex(n.transformPoint({x0, y1, 0}), {0, 1}, c));
 }
 
+float WorldRenderer::particleReach(float alpha) {
+    // The dot's alpha is alpha * smoothstep(s) with s = 1 - r, and smoothstep(s) <= 3s^2: out
+    // where that stays under half a step of 8 bits it changes no colour.
+    constexpr float kNoChange = 0.5f / 255;
+    if (alpha <= kNoChange) return 0;
+    return 1 - std::sqrt(kNoChange / alpha / 3);
+}
+
 void WorldRenderer::drawParticles(const ParticleSystem& system, const Camera& camera) {
     if (system.particleCount() == 0) return;
     Vec3 right = camera.node().right(), up = camera.node().up();
@@ -395,11 +461,14 @@ void WorldRenderer::drawParticles(const ParticleSystem& system, const Camera& ca
         float half = p.size * 0.5f;
         Rgba c = p.color;
         c.a *= p.lifetime > 0 ? mathf::clamp01(1 - p.age / p.lifetime) : 1;  // fade out over the life
-        Vec3 rx = right * half, uy = up * half;
-        batch_->quad(TriangleBatch::vertex(p.position - rx - uy, {0, 0}, c),
-                     TriangleBatch::vertex(p.position + rx - uy, {1, 0}, c),
-                     TriangleBatch::vertex(p.position + rx + uy, {1, 1}, c),
-                     TriangleBatch::vertex(p.position - rx + uy, {0, 1}, c));
+        float reach = particleReach(c.a);
+        if (reach <= 0) continue;
+        Vec3 rx = right * (half * reach), uy = up * (half * reach);
+        float low = 0.5f - 0.5f * reach, high = 0.5f + 0.5f * reach;
+        batch_->quad(TriangleBatch::vertex(p.position - rx - uy, {low, low}, c),
+                     TriangleBatch::vertex(p.position + rx - uy, {high, low}, c),
+                     TriangleBatch::vertex(p.position + rx + uy, {high, high}, c),
+                     TriangleBatch::vertex(p.position - rx + uy, {low, high}, c));
     }
 }
 

@@ -25,6 +25,8 @@ namespace ht::gl {
 class Shaders;
 struct LitProgram;
 struct UnlitProgram;
+struct GpuMesh;
+struct GpuTexture;
 class GpuCache;
 class TextRenderer;
 class TriangleBatch;
@@ -46,6 +48,9 @@ private:
         int index;
     };
 
+    /// Pixels a texel must show at least, across and up, to be read without mipmaps: a margin
+    /// over one for the slant the renderer's choice of mipmap sees and this test does not.
+    static constexpr float kLeastTexelPixels = 1.0f;
     /// Opaque meshes handed to the driver between flushes.
     static constexpr int kDrawsPerFlush = 64;
 
@@ -57,13 +62,32 @@ private:
     void useUnlit(const UnlitProgram& unlit);
     void uploadLights(const LitProgram& lit, int layer);
     void drawMesh(const MeshRenderer& renderer);
+    /// Every flat side of the mesh that faces the camera shows a texel of the picture at least
+    /// a pixel long across and up, at each of its corners: no smaller mipmap is ever read there,
+    /// and the full-size level alone draws the same for less work.
+    bool neverMinified(const GpuMesh& mesh, const GpuTexture& picture, const Mat4& model, Quat rotation, Vec3 scale,
+                       const float (&normalMatrix)[9]) const;
     /// The six planes of the camera's view (normals inward, as a, b, c, d of ax + by + cz + d).
     void setViewPlanes(const Mat4& viewProjection);
     /// Some part of the sphere (world units) may be in view.
     bool inView(Vec3 center, float radius) const;
+    /// A convex polygon: a quad cut by the six planes of the view gains at most one corner per plane.
+    struct ViewPolygon {
+        Vec3 points[10];
+        int count = 0;
+    };
+    /// Cuts off what lies outside the view (nothing is left when none of it is inside).
+    void clipToView(ViewPolygon& polygon) const;
     void drawSprite(const SpriteRenderer& sprite);
     void drawText(const TextMesh& text);
     void drawParticles(const ParticleSystem& system, const Camera& camera);
+
+public:
+    /// How far out (0..1 of the half width) a particle's soft dot of this alpha changes the
+    /// picture at all: its quad is drawn no larger. 0: it shows nowhere.
+    static float particleReach(float alpha);
+
+private:
 
     Shaders* shaders_ = nullptr;
     GpuCache* cache_ = nullptr;
@@ -79,6 +103,9 @@ private:
     std::vector<ParticleSystem*> particles_;
     std::vector<Transparent> transparent_;
     float viewPlanes_[6][4] = {};
+    Vec3 eye_;                  // the camera's position
+    float pixelsAtUnit_ = 0;    // pixels across a world unit one unit in front of the camera
+    bool level0Bound_ = false;  // meshes are read through the full-size level's sampler
 
     unsigned int program_ = 0;
     int uploadedLayer_[2] = {-1, -1};  // of lit, of litUntextured
