@@ -1,5 +1,7 @@
 #include "core/tap_script.hpp"
 
+#include <algorithm>
+
 #include "core/root_script.hpp"
 #include "platform/render.hpp"
 #include "player/player_script.hpp"
@@ -36,6 +38,11 @@ Vec3 TapScript::AimPoint() const {
 
 void TapScript::onStart() {
     if (RootScript* root = RootScript::rootInstance.get()) root->allTapScripts.emplace_back(this);
+}
+
+void TapScript::prepareAhead() {
+    if (RootScript* root = RootScript::rootInstance.get())
+        root->allTapScripts.reserve(std::max(root->allTapScripts.capacity(), root->allTapScripts.size()) + 1);
 }
 
 void TapScript::update() {

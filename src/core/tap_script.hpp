@@ -45,6 +45,8 @@ public:
     Vec3 AimPoint() const;
 
     void onStart() override;
+    /// Room in the hub's list for a copy made ahead.
+    void prepareAhead() override;
     void update() override;
 
 private:

@@ -95,11 +95,20 @@ void EnemyScript::onStart() {
     tapScript = self.getComponent<TapScript>();
 }
 
+void EnemyScript::prepareAhead() {
+    const size_t count = static_cast<size_t>(std::max(health, 1));
+    healthPoints.reserve(count);
+    healthPointsDotHolderRect.reserve(count);
+    healthPointsDotHolder.reserve(count);
+    healthPointsDot.reserve(count);
+    healthPointsDotImage.reserve(count);
+}
+
 void EnemyScript::BindMarker() {
     RootScript* root = hub();
     SceneNode* canvas = root ? root->uiCanvasTransform.get() : nullptr;
     if (!canvas) return;
-    SceneNode& marker = Engine::current().instantiate("UI/EnemyHighlighter", canvas);
+    SceneNode& marker = Engine::current().instantiate(kMarkerTemplate, canvas);
     uiHighlighterObj = &marker;
     uiHighlighter = marker.getComponent<RectTransform>();
     SceneNode* ring = RequireChild(&marker, "OuterCircle");

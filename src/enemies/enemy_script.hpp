@@ -25,6 +25,8 @@ class TapScript;
 class EnemyScript : public Component {
 public:
     HT_COMPONENT(EnemyScript)
+    /// The template of the marker drawn over an enemy on the interface (ring, countdown, dots).
+    static constexpr const char* kMarkerTemplate = "UI/EnemyHighlighter";
     /// After the targets, so that this frame's tap has been given to the nearest one.
     int executionOrder() const override { return 1; }
 
@@ -98,6 +100,8 @@ public:
     bool runLogicDoOnce = false;
 
     void onStart() override;
+    /// Room for the health dots of a copy made ahead (its health set first).
+    void prepareAhead() override;
     void update() override;
     void lateUpdate() override;
 

@@ -2,6 +2,7 @@
 // enemy stepping out while the door swings open and shut.
 #include "enemies/spawn_door_script.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "core/dampen.hpp"
@@ -67,6 +68,7 @@ void SpawnDoorScript::onTriggerEnter(Collider2D& other) {
 // --- The frame --------------------------------------------------------------------------------------
 
 void SpawnDoorScript::update() {
+    if (!stocked) StockEnemies();
     if (SignalOn(ioInput)) activated = true;
     if (activated && nrOfSpawns > 0) {
         if (!activatedDoOnce) {
@@ -101,6 +103,27 @@ void SpawnDoorScript::StepOut() {
     }
 }
 
+void SpawnDoorScript::StockEnemies() {
+    // In the first frame's steps, once the enemies placed in the level have started and taken
+    // their markers: the markers stocked here are left for the door's own.
+    stocked = true;
+    if (nrOfSpawns <= 0) return;
+    Engine& engine = Engine::current();
+    const int health = enemyHealth;
+    engine.stockTemplate(enemyTemplate, nrOfSpawns, [health](SceneNode& enemy) {
+        if (EnemyScript* brain = enemy.getComponent<EnemyScript>()) brain->health = health;
+    });
+    if (RootScript* root = RootScript::rootInstance.get()) {
+        std::vector<Handle<EnemyScript>>& enemies = root->enemyList;
+        enemies.reserve(std::max(enemies.capacity(), enemies.size()) + static_cast<size_t>(nrOfSpawns));
+    }
+    engine.stockTemplate(EnemyScript::kMarkerTemplate, nrOfSpawns);
+    // "SpawnDoor_1", "SpawnDoor_2": each enemy can be found by its door's name and its turn.
+    spawnNames.clear();
+    for (int turn = spawnedCount + nrOfSpawns; turn > spawnedCount; --turn)
+        spawnNames.push_back(node().name() + "_" + std::to_string(turn));
+}
+
 void SpawnDoorScript::LetEnemyOut() {
     Engine& engine = Engine::current();
     Random& random = engine.random();
@@ -111,8 +134,12 @@ void SpawnDoorScript::LetEnemyOut() {
     }
     SceneNode& enemy = engine.instantiate(enemyTemplate, node().position() + Vec3(0, 1, 1.5f), Quat::euler(0, -90, 0));
     spawnedCount += 1;
-    // "SpawnDoor_1", "SpawnDoor_2": each enemy can be found by its door's name and its turn.
-    enemy.setName(node().name() + "_" + std::to_string(spawnedCount));
+    if (spawnNames.empty()) {
+        enemy.setName(node().name() + "_" + std::to_string(spawnedCount));
+    } else {
+        enemy.setName(std::move(spawnNames.back()));
+        spawnNames.pop_back();
+    }
     lastSpawnedEnemy = &enemy;
     lastSpawnedEnemyScript = enemy.getComponent<EnemyScript>();
     // Before the enemy's own start step, so that its health dots match.

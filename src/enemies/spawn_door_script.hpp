@@ -5,6 +5,7 @@
 // died. An enemy stepping out cannot spot the hero yet.
 
 #include <string>
+#include <vector>
 
 #include "platform/component.hpp"
 #include "platform/math.hpp"
@@ -57,6 +58,9 @@ public:
     Handle<AudioSource> doorOpenAudio;
     /// Enemies let out so far.
     int spawnedCount = 0;
+    /// The names of the enemies still to come, last first.
+    std::vector<std::string> spawnNames;
+    bool stocked = false;
 
     bool checkContent(const NodeFinder& findNode, std::string& field, std::string& problem) const override;
     void onStart() override;
@@ -64,6 +68,9 @@ public:
     void onTriggerEnter(Collider2D& other) override;
 
 private:
+    /// Builds, at the level's start, every enemy the door will let out, their markers and their
+    /// names, so that letting one out allocates nothing.
+    void StockEnemies();
     void LetEnemyOut();
     void StepOut();
 };

@@ -67,6 +67,10 @@ public:
     virtual void onApplicationFocus(bool /*focused*/) {}
     /// The application was suspended (true) or resumed (false).
     virtual void onApplicationSuspend(bool /*suspended*/) {}
+    /// On a copy built ahead of its use (a stocked template), before it enters any scene: makes
+    /// now what the component would otherwise make when it starts, so that starting allocates
+    /// nothing. What it makes must leave the component's start exactly as it would have been.
+    virtual void prepareAhead() {}
 
     /// Finds a node by scene path while a scene is still being built.
     using NodeFinder = std::function<SceneNode*(std::string_view path)>;

@@ -30,6 +30,8 @@ class SceneFiles;
 class Preferences;
 class CloudStore;
 class Achievements;
+class Collider2D;
+class Collider3D;
 
 enum class LoadPriority { Low, BelowNormal, Normal, High };
 
@@ -142,6 +144,14 @@ public:
     /// values) under parent, or as a root of the original's scene. References are copied as
     /// they are, so a copy points at the same targets as the original.
     SceneNode& instantiate(const SceneNode& original, SceneNode* parent);
+    /// Builds count copies of the template now (when a scene starts), so that instantiating it
+    /// later in that scene takes a ready copy instead of building one in the frame; the copies
+    /// left over go with the scene. A ready copy enters the scene exactly as a fresh one would.
+    /// prepare runs on each copy first (setting what its user will set), then every component's
+    /// prepareAhead.
+    void stockTemplate(std::string_view resourceName, int count, const std::function<void(SceneNode&)>& prepare = {});
+    /// Ready copies of the template still in stock.
+    int stockedCount(std::string_view resourceName) const;
     /// A new empty root node in the active scene.
     SceneNode& createNode(std::string name);
     /// Destroys at the end of the frame (after the late steps).
@@ -194,6 +204,8 @@ private:
     void advanceAsyncLoad();
     void replaceActiveScene(std::unique_ptr<Scene> scene);
     void readBuildList();
+    /// A ready copy of the template from the stock, or a freshly built one.
+    std::unique_ptr<SceneNode> takeTemplate(std::string_view resourceName);
 
     std::string contentDir_;
     Time time_;
@@ -225,6 +237,17 @@ private:
     std::string pendingLoadPath_;  // a scene file to load (a reload of a scene outside the build)
     std::string pendingContentError_;
     std::vector<std::function<void()>> unloadHooks_;
+    /// Ready copies of one template, with their colliders in order of construction.
+    struct StockedTree {
+        std::unique_ptr<SceneNode> tree;
+        std::vector<Collider2D*> colliders2d;
+        std::vector<Collider3D*> colliders3d;
+    };
+    struct TemplateStock {
+        std::string name;
+        std::vector<StockedTree> trees;  // taken from the back
+    };
+    std::vector<TemplateStock> stock_;
 
     ComponentList lists_[kListCount];
     std::vector<Component*> merged_;  // scratch of mergeInto, kept for its capacity

@@ -33,6 +33,8 @@ public:
     /// transform when worldPositionStays. The node must belong to a scene.
     void setParent(SceneNode* newParent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }
+    /// Makes room for count more children, so that adding them allocates nothing.
+    void reserveChildren(int count) { children_.reserve(children_.size() + static_cast<size_t>(count)); }
     SceneNode* child(int index) const { return children_[static_cast<size_t>(index)].get(); }
     /// Descendant by slash-separated path of names; inactive nodes are found too.
     SceneNode* find(std::string_view path) const;
