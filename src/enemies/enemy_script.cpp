@@ -96,6 +96,8 @@ void EnemyScript::onStart() {
 }
 
 void EnemyScript::prepareAhead() {
+    if (!readyMarker_) readyMarker_ = Engine::current().buildAhead(kMarkerTemplate);
+    if (RootScript* root = hub()) root->enemyList.reserve(std::max(root->enemyList.capacity(), root->enemyList.size()) + 1);
     const size_t count = static_cast<size_t>(std::max(health, 1));
     healthPoints.reserve(count);
     healthPointsDotHolderRect.reserve(count);
@@ -108,7 +110,8 @@ void EnemyScript::BindMarker() {
     RootScript* root = hub();
     SceneNode* canvas = root ? root->uiCanvasTransform.get() : nullptr;
     if (!canvas) return;
-    SceneNode& marker = Engine::current().instantiate(kMarkerTemplate, canvas);
+    Engine& engine = Engine::current();
+    SceneNode& marker = readyMarker_ ? engine.instantiate(std::move(readyMarker_), canvas) : engine.instantiate(kMarkerTemplate, canvas);
     uiHighlighterObj = &marker;
     uiHighlighter = marker.getComponent<RectTransform>();
     SceneNode* ring = RequireChild(&marker, "OuterCircle");

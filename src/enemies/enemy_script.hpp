@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/component.hpp"
+#include "platform/engine.hpp"
 #include "platform/math.hpp"
 #include "platform/physics2d.hpp"
 
@@ -100,7 +101,8 @@ public:
     bool runLogicDoOnce = false;
 
     void onStart() override;
-    /// Room for the health dots of a copy made ahead (its health set first).
+    /// The marker of a copy made ahead, room for its health dots (its health set first) and
+    /// for it in the hub's list.
     void prepareAhead() override;
     void update() override;
     void lateUpdate() override;
@@ -123,6 +125,9 @@ private:
     void MoveDeadBody();
     void ShowMarker(bool shown);
     bool InMotorcycleLevel() const;
+
+    /// The marker built ahead of a copy's start, not yet in the scene.
+    Engine::ReadyTree readyMarker_;
 };
 
 }  // namespace ht

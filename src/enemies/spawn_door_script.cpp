@@ -104,24 +104,19 @@ void SpawnDoorScript::StepOut() {
 }
 
 void SpawnDoorScript::StockEnemies() {
-    // In the first frame's steps, once the enemies placed in the level have started and taken
-    // their markers: the markers stocked here are left for the door's own.
+    // In the first frame's steps, once the enemies placed in the level have started.
     stocked = true;
-    if (nrOfSpawns <= 0) return;
     Engine& engine = Engine::current();
     const int health = enemyHealth;
-    engine.stockTemplate(enemyTemplate, nrOfSpawns, [health](SceneNode& enemy) {
-        if (EnemyScript* brain = enemy.getComponent<EnemyScript>()) brain->health = health;
-    });
-    if (RootScript* root = RootScript::rootInstance.get()) {
-        std::vector<Handle<EnemyScript>>& enemies = root->enemyList;
-        enemies.reserve(std::max(enemies.capacity(), enemies.size()) + static_cast<size_t>(nrOfSpawns));
+    readyEnemies.clear();
+    readyNames.clear();
+    for (int turn = spawnedCount + nrOfSpawns; turn > spawnedCount; --turn) {
+        readyEnemies.push_back(engine.buildAhead(enemyTemplate, [health](SceneNode& enemy) {
+            if (EnemyScript* brain = enemy.getComponent<EnemyScript>()) brain->health = health;
+        }));
+        // "SpawnDoor_1", "SpawnDoor_2": each enemy can be found by its door's name and its turn.
+        readyNames.push_back(node().name() + "_" + std::to_string(turn));
     }
-    engine.stockTemplate(EnemyScript::kMarkerTemplate, nrOfSpawns);
-    // "SpawnDoor_1", "SpawnDoor_2": each enemy can be found by its door's name and its turn.
-    spawnNames.clear();
-    for (int turn = spawnedCount + nrOfSpawns; turn > spawnedCount; --turn)
-        spawnNames.push_back(node().name() + "_" + std::to_string(turn));
 }
 
 void SpawnDoorScript::LetEnemyOut() {
@@ -132,13 +127,17 @@ void SpawnDoorScript::LetEnemyOut() {
         sound->volume = random.range(0.15f, 0.3f);
         sound->play();
     }
-    SceneNode& enemy = engine.instantiate(enemyTemplate, node().position() + Vec3(0, 1, 1.5f), Quat::euler(0, -90, 0));
+    const Vec3 at = node().position() + Vec3(0, 1, 1.5f);
+    const Quat facing = Quat::euler(0, -90, 0);
+    const bool ready = !readyEnemies.empty();
+    SceneNode& enemy = ready ? engine.instantiate(std::move(readyEnemies.back()), at, facing) : engine.instantiate(enemyTemplate, at, facing);
     spawnedCount += 1;
-    if (spawnNames.empty()) {
-        enemy.setName(node().name() + "_" + std::to_string(spawnedCount));
+    if (ready) {
+        enemy.setName(std::move(readyNames.back()));
+        readyEnemies.pop_back();
+        readyNames.pop_back();
     } else {
-        enemy.setName(std::move(spawnNames.back()));
-        spawnNames.pop_back();
+        enemy.setName(node().name() + "_" + std::to_string(spawnedCount));
     }
     lastSpawnedEnemy = &enemy;
     lastSpawnedEnemyScript = enemy.getComponent<EnemyScript>();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/component.hpp"
+#include "platform/engine.hpp"
 #include "platform/math.hpp"
 
 namespace ht {
@@ -58,8 +59,10 @@ public:
     Handle<AudioSource> doorOpenAudio;
     /// Enemies let out so far.
     int spawnedCount = 0;
-    /// The names of the enemies still to come, last first.
-    std::vector<std::string> spawnNames;
+    /// The enemies still to come, built when the level starts, the next one last.
+    std::vector<Engine::ReadyTree> readyEnemies;
+    /// Their names, in the same order.
+    std::vector<std::string> readyNames;
     bool stocked = false;
 
     bool checkContent(const NodeFinder& findNode, std::string& field, std::string& problem) const override;

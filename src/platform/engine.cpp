@@ -344,10 +344,6 @@ void Engine::keepAcrossLoads(SceneNode& node) {
 SceneNode& Engine::createNode(std::string name) { return activeScene_->createRoot(std::move(name)); }
 
 namespace {
-void prepareTreeAhead(SceneNode& node) {
-    for (int i = 0; i < node.componentCount(); ++i) node.component(i)->prepareAhead();
-    for (int i = 0; i < node.childCount(); ++i) prepareTreeAhead(*node.child(i));
-}
 size_t countComponents(const SceneNode& node) {
     size_t n = static_cast<size_t>(node.componentCount());
     for (int i = 0; i < node.childCount(); ++i) n += countComponents(*node.child(i));
@@ -355,64 +351,56 @@ size_t countComponents(const SceneNode& node) {
 }
 }  // namespace
 
-void Engine::stockTemplate(std::string_view resourceName, int count, const std::function<void(SceneNode&)>& prepare) {
-    auto it = std::find_if(stock_.begin(), stock_.end(), [&](const TemplateStock& s) { return s.name == resourceName; });
-    if (it == stock_.end()) it = stock_.insert(stock_.end(), TemplateStock{std::string(resourceName), {}});
-    // Taken from the back: the first built is the first taken, so the copies' colliders keep
-    // their order of construction among themselves.
-    std::vector<StockedTree> built;
-    for (int i = 0; i < count; ++i) {
-        StockedTree copy{sceneFiles_->buildTemplate(it->name), {}, {}};
-        if (prepare) prepare(*copy.tree);
-        prepareTreeAhead(*copy.tree);
-        copy.tree->getComponentsInChildren<Collider2D>(copy.colliders2d);
-        copy.tree->getComponentsInChildren<Collider3D>(copy.colliders3d);
-        std::sort(copy.colliders2d.begin(), copy.colliders2d.end(),
-                  [](const Collider2D* a, const Collider2D* b) { return a->creationSerial() < b->creationSerial(); });
-        std::sort(copy.colliders3d.begin(), copy.colliders3d.end(),
-                  [](const Collider3D* a, const Collider3D* b) { return a->creationSerial() < b->creationSerial(); });
-        built.push_back(std::move(copy));
-    }
-    // Room in the run lists for every component of the copies, so that their arrival
-    // allocates nothing.
-    size_t components = 0;
-    for (const StockedTree& copy : built) components += countComponents(*copy.tree);
+void Engine::prepareAhead(SceneNode& tree) {
+    for (int i = 0; i < tree.componentCount(); ++i) tree.component(i)->prepareAhead();
+    for (int i = 0; i < tree.childCount(); ++i) prepareAhead(*tree.child(i));
+}
+
+Engine::ReadyTree Engine::buildAhead(std::string_view resourceName, const std::function<void(SceneNode&)>& prepare) {
+    ReadyTree ready{sceneFiles_->buildTemplate(std::string(resourceName)), {}, {}};
+    ready.tree->getComponentsInChildren<Collider2D>(ready.colliders2d);
+    ready.tree->getComponentsInChildren<Collider3D>(ready.colliders3d);
+    std::sort(ready.colliders2d.begin(), ready.colliders2d.end(),
+              [](const Collider2D* a, const Collider2D* b) { return a->creationSerial() < b->creationSerial(); });
+    std::sort(ready.colliders3d.begin(), ready.colliders3d.end(),
+              [](const Collider3D* a, const Collider3D* b) { return a->creationSerial() < b->creationSerial(); });
+    if (prepare) prepare(*ready.tree);
+    prepareAhead(*ready.tree);
+    const size_t components = countComponents(*ready.tree);
     for (ComponentList& list : lists_) list.items.reserve(std::max(list.items.capacity(), list.items.size()) + components);
     merged_.reserve(std::max(merged_.capacity(), lists_[kAll].items.capacity()));
-    it->trees.reserve(it->trees.size() + built.size());
-    it->trees.insert(it->trees.begin(), std::make_move_iterator(built.rbegin()), std::make_move_iterator(built.rend()));
+    return ready;
 }
 
-int Engine::stockedCount(std::string_view resourceName) const {
-    for (const TemplateStock& s : stock_)
-        if (s.name == resourceName) return static_cast<int>(s.trees.size());
-    return 0;
+std::unique_ptr<SceneNode> Engine::renumbered(ReadyTree ready) {
+    // Ties between colliders break by construction: numbered as if built now.
+    for (Collider2D* c : ready.colliders2d) c->renumber();
+    for (Collider3D* c : ready.colliders3d) c->renumber();
+    return std::move(ready.tree);
 }
 
-std::unique_ptr<SceneNode> Engine::takeTemplate(std::string_view resourceName) {
-    for (TemplateStock& s : stock_) {
-        if (s.name != resourceName || s.trees.empty()) continue;
-        StockedTree copy = std::move(s.trees.back());
-        s.trees.pop_back();
-        // Ties between colliders break by construction: numbered as if built now.
-        for (Collider2D* c : copy.colliders2d) c->renumber();
-        for (Collider3D* c : copy.colliders3d) c->renumber();
-        return std::move(copy.tree);
-    }
-    return sceneFiles_->buildTemplate(std::string(resourceName));
+SceneNode& Engine::instantiate(ReadyTree ready, SceneNode* parent) { return adoptTree(renumbered(std::move(ready)), parent); }
+
+SceneNode& Engine::instantiate(ReadyTree ready, Vec3 position, Quat rotation, SceneNode* parent) {
+    return placeTree(renumbered(std::move(ready)), position, rotation, parent);
 }
 
 SceneNode& Engine::instantiate(std::string_view resourceName, SceneNode* parent) {
-    std::unique_ptr<SceneNode> tree = takeTemplate(resourceName);
-    Scene& scene = parent && parent->scene() ? *parent->scene() : *activeScene_;
-    return scene.adopt(std::move(tree), parent);
+    return adoptTree(sceneFiles_->buildTemplate(std::string(resourceName)), parent);
 }
 
 SceneNode& Engine::instantiate(std::string_view resourceName, Vec3 position, Quat rotation, SceneNode* parent) {
-    std::unique_ptr<SceneNode> tree = takeTemplate(resourceName);
+    return placeTree(sceneFiles_->buildTemplate(std::string(resourceName)), position, rotation, parent);
+}
+
+SceneNode& Engine::placeTree(std::unique_ptr<SceneNode> tree, Vec3 position, Quat rotation, SceneNode* parent) {
     // Place before adopting, so onCreate sees the final pose.
     tree->localPosition_ = parent ? parent->inverseTransformPoint(position) : position;
     tree->localRotation_ = parent ? parent->rotation().inverse() * rotation : rotation;
+    return adoptTree(std::move(tree), parent);
+}
+
+SceneNode& Engine::adoptTree(std::unique_ptr<SceneNode> tree, SceneNode* parent) {
     Scene& scene = parent && parent->scene() ? *parent->scene() : *activeScene_;
     return scene.adopt(std::move(tree), parent);
 }
@@ -517,7 +505,6 @@ void Engine::replaceActiveScene(std::unique_ptr<Scene> scene) {
     physics2d_->forgetDestroyed();
     physics3d_->forgetDestroyed();
     for (auto& hook : unloadHooks_) hook();
-    stock_.clear();  // never entered a scene: nothing of theirs runs or is registered
     // The old nodes are freed after the frame (or with the engine), never here: a component
     // of the old scene may be on the call stack.
     auto old = std::move(activeScene_);

@@ -144,14 +144,24 @@ public:
     /// values) under parent, or as a root of the original's scene. References are copied as
     /// they are, so a copy points at the same targets as the original.
     SceneNode& instantiate(const SceneNode& original, SceneNode* parent);
-    /// Builds count copies of the template now (when a scene starts), so that instantiating it
-    /// later in that scene takes a ready copy instead of building one in the frame; the copies
-    /// left over go with the scene. A ready copy enters the scene exactly as a fresh one would.
-    /// prepare runs on each copy first (setting what its user will set), then every component's
-    /// prepareAhead.
-    void stockTemplate(std::string_view resourceName, int count, const std::function<void(SceneNode&)>& prepare = {});
-    /// Ready copies of the template still in stock.
-    int stockedCount(std::string_view resourceName) const;
+    /// A copy of a template built ahead of its use, not yet in any scene.
+    struct ReadyTree {
+        std::unique_ptr<SceneNode> tree;
+        std::vector<Collider2D*> colliders2d;  // in order of construction
+        std::vector<Collider3D*> colliders3d;
+        explicit operator bool() const { return tree != nullptr; }
+    };
+    /// Builds a copy of the template now (when a scene starts): prepare runs on it first
+    /// (setting what its user will set), then every component's prepareAhead. Also makes room
+    /// in the run lists for its components, so that its arrival allocates nothing.
+    ReadyTree buildAhead(std::string_view resourceName, const std::function<void(SceneNode&)>& prepare = {});
+    /// Places a copy built ahead under parent, or as a root of the active scene, exactly as a
+    /// fresh copy would enter (its colliders numbered as if built now).
+    SceneNode& instantiate(ReadyTree ready, SceneNode* parent = nullptr);
+    SceneNode& instantiate(ReadyTree ready, Vec3 position, Quat rotation, SceneNode* parent = nullptr);
+    /// Runs prepareAhead of every component of a tree: one built ahead, or one waiting inactive
+    /// in the scene for its start.
+    void prepareAhead(SceneNode& tree);
     /// A new empty root node in the active scene.
     SceneNode& createNode(std::string name);
     /// Destroys at the end of the frame (after the late steps).
@@ -204,8 +214,11 @@ private:
     void advanceAsyncLoad();
     void replaceActiveScene(std::unique_ptr<Scene> scene);
     void readBuildList();
-    /// A ready copy of the template from the stock, or a freshly built one.
-    std::unique_ptr<SceneNode> takeTemplate(std::string_view resourceName);
+    /// The tree of a copy built ahead, its colliders numbered as if built now.
+    static std::unique_ptr<SceneNode> renumbered(ReadyTree ready);
+    /// A built tree entering the active scene (or parent's) at a world pose, or as it is.
+    SceneNode& placeTree(std::unique_ptr<SceneNode> tree, Vec3 position, Quat rotation, SceneNode* parent);
+    SceneNode& adoptTree(std::unique_ptr<SceneNode> tree, SceneNode* parent);
 
     std::string contentDir_;
     Time time_;
@@ -237,17 +250,6 @@ private:
     std::string pendingLoadPath_;  // a scene file to load (a reload of a scene outside the build)
     std::string pendingContentError_;
     std::vector<std::function<void()>> unloadHooks_;
-    /// Ready copies of one template, with their colliders in order of construction.
-    struct StockedTree {
-        std::unique_ptr<SceneNode> tree;
-        std::vector<Collider2D*> colliders2d;
-        std::vector<Collider3D*> colliders3d;
-    };
-    struct TemplateStock {
-        std::string name;
-        std::vector<StockedTree> trees;  // taken from the back
-    };
-    std::vector<TemplateStock> stock_;
 
     ComponentList lists_[kListCount];
     std::vector<Component*> merged_;  // scratch of mergeInto, kept for its capacity
