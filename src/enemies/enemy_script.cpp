@@ -3,6 +3,7 @@
 // it, hits and score, the marker's health dots; then death, its fall and the body's exit.
 #include "enemies/enemy_script.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "camera/camera_script.hpp"
@@ -96,7 +97,17 @@ void EnemyScript::onStart() {
 }
 
 void EnemyScript::prepareAhead() {
-    if (!readyMarker_) readyMarker_ = Engine::current().buildAhead(kMarkerTemplate);
+    Engine& engine = Engine::current();
+    if (!readyMarker_) {
+        readyMarker_ = engine.buildAhead(kMarkerTemplate);
+        // The dots after the first are copies of it, made as they would be at the start.
+        readyDots_.clear();
+        if (SceneNode* first = readyMarker_.tree->find("HealthPointHolder")) {
+            for (int i = 1; i < std::max(health, 1); ++i) readyDots_.push_back(engine.copyAhead(*first));
+            if (SceneNode* holder = first->parent()) holder->reserveChildren(static_cast<int>(readyDots_.size()));
+        }
+        std::reverse(readyDots_.begin(), readyDots_.end());
+    }
     if (RootScript* root = hub()) root->enemyList.reserve(std::max(root->enemyList.capacity(), root->enemyList.size()) + 1);
     const size_t count = static_cast<size_t>(std::max(health, 1));
     healthPoints.reserve(count);
@@ -131,7 +142,13 @@ void EnemyScript::BuildHealthDots() {
     Engine& engine = Engine::current();
     const int count = std::max(health, 1);
     for (int i = 0; i < count; ++i) {
-        SceneNode* holder = i == 0 ? first : &engine.instantiate(*first, first->parent());
+        SceneNode* holder = first;
+        if (i > 0 && !readyDots_.empty()) {
+            holder = &engine.instantiate(std::move(readyDots_.back()), first->parent());
+            readyDots_.pop_back();
+        } else if (i > 0) {
+            holder = &engine.instantiate(*first, first->parent());
+        }
         // Fanned out in 20 degree steps about the top of the ring; in floating point so that an
         // even number of dots is centred too.
         float angle = 180 - 20 * (static_cast<float>(i) - static_cast<float>(count - 1) / 2);

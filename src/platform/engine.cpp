@@ -217,7 +217,8 @@ void Engine::mergeInto(List list, const std::vector<Component*>& sortedPending) 
         merged_.push_back(c);
     }
     while (i < items.size()) merged_.push_back(items[i++]);
-    items.swap(merged_);
+    // Copied back rather than swapped, so that each list keeps the room made for it.
+    items.assign(merged_.begin(), merged_.end());
     for (size_t k = 0; k < items.size(); ++k) items[k]->slots_[list] = static_cast<std::uint32_t>(k);
 }
 
@@ -357,7 +358,11 @@ void Engine::prepareAhead(SceneNode& tree) {
 }
 
 Engine::ReadyTree Engine::buildAhead(std::string_view resourceName, const std::function<void(SceneNode&)>& prepare) {
-    ReadyTree ready{sceneFiles_->buildTemplate(std::string(resourceName)), {}, {}};
+    return readyAhead(sceneFiles_->buildTemplate(std::string(resourceName)), prepare);
+}
+
+Engine::ReadyTree Engine::readyAhead(std::unique_ptr<SceneNode> tree, const std::function<void(SceneNode&)>& prepare) {
+    ReadyTree ready{std::move(tree), {}, {}};
     ready.tree->getComponentsInChildren<Collider2D>(ready.colliders2d);
     ready.tree->getComponentsInChildren<Collider3D>(ready.colliders3d);
     std::sort(ready.colliders2d.begin(), ready.colliders2d.end(),
@@ -367,8 +372,10 @@ Engine::ReadyTree Engine::buildAhead(std::string_view resourceName, const std::f
     if (prepare) prepare(*ready.tree);
     prepareAhead(*ready.tree);
     const size_t components = countComponents(*ready.tree);
-    for (ComponentList& list : lists_) list.items.reserve(std::max(list.items.capacity(), list.items.size()) + components);
-    merged_.reserve(std::max(merged_.capacity(), lists_[kAll].items.capacity()));
+    for (ComponentList& list : lists_) {
+        list.items.reserve(std::max(list.items.capacity(), list.items.size()) + components);
+        merged_.reserve(list.items.capacity());
+    }
     return ready;
 }
 
@@ -474,6 +481,8 @@ SceneNode& Engine::instantiate(const SceneNode& original, SceneNode* parent) {
     Scene* scene = parent && parent->scene() ? parent->scene() : original.scene();
     return (scene ? *scene : *activeScene_).adopt(std::move(tree), parent);
 }
+
+Engine::ReadyTree Engine::copyAhead(const SceneNode& original) { return readyAhead(copyTree(original), {}); }
 
 void Engine::transitionTo(const ResourceRef& snapshot, float seconds) {
     if (snapshot.empty() || !hasMixer(snapshot.owner)) return;

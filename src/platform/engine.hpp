@@ -155,6 +155,9 @@ public:
     /// (setting what its user will set), then every component's prepareAhead. Also makes room
     /// in the run lists for its components, so that its arrival allocates nothing.
     ReadyTree buildAhead(std::string_view resourceName, const std::function<void(SceneNode&)>& prepare = {});
+    /// A copy of a live node and its subtree made ahead, as instantiate(original, parent) would
+    /// make it now; prepareAhead runs on it.
+    ReadyTree copyAhead(const SceneNode& original);
     /// Places a copy built ahead under parent, or as a root of the active scene, exactly as a
     /// fresh copy would enter (its colliders numbered as if built now).
     SceneNode& instantiate(ReadyTree ready, SceneNode* parent = nullptr);
@@ -216,6 +219,7 @@ private:
     void readBuildList();
     /// The tree of a copy built ahead, its colliders numbered as if built now.
     static std::unique_ptr<SceneNode> renumbered(ReadyTree ready);
+    ReadyTree readyAhead(std::unique_ptr<SceneNode> tree, const std::function<void(SceneNode&)>& prepare);
     /// A built tree entering the active scene (or parent's) at a world pose, or as it is.
     SceneNode& placeTree(std::unique_ptr<SceneNode> tree, Vec3 position, Quat rotation, SceneNode* parent);
     SceneNode& adoptTree(std::unique_ptr<SceneNode> tree, SceneNode* parent);
