@@ -37,12 +37,15 @@ Vec3 TapScript::AimPoint() const {
 }
 
 void TapScript::onStart() {
-    if (RootScript* root = RootScript::rootInstance.get()) root->allTapScripts.emplace_back(this);
+    if (RootScript* root = RootScript::rootInstance.get())
+        JoinStartedList(root->allTapScripts, Handle<TapScript>(this), root->tapScriptsAhead, madeAhead_);
 }
 
 void TapScript::prepareAhead() {
-    if (RootScript* root = RootScript::rootInstance.get())
-        root->allTapScripts.reserve(std::max(root->allTapScripts.capacity(), root->allTapScripts.size()) + 1);
+    RootScript* root = RootScript::rootInstance.get();
+    if (!root || madeAhead_) return;
+    madeAhead_ = true;
+    CountMadeAhead(root->allTapScripts, root->tapScriptsAhead);
 }
 
 void TapScript::update() {

@@ -50,6 +50,8 @@ public:
     void update() override;
 
 private:
+    /// Counted among the hub's targets made ahead.
+    bool madeAhead_ = false;
     void UpdateTapSelection();
     float DistanceToTap() const;
 };

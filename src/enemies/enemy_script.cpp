@@ -92,7 +92,7 @@ void EnemyScript::onStart() {
 
     if (reactionTimeMultiplier == 0) reactionTimeMultiplier = 1;
     shootTimer = 1;
-    if (root) root->enemyList.emplace_back(this);
+    if (root) JoinStartedList(root->enemyList, Handle<EnemyScript>(this), root->enemiesAhead, madeAhead_);
     tapScript = self.getComponent<TapScript>();
 }
 
@@ -108,7 +108,10 @@ void EnemyScript::prepareAhead() {
         }
         std::reverse(readyDots_.begin(), readyDots_.end());
     }
-    if (RootScript* root = hub()) root->enemyList.reserve(std::max(root->enemyList.capacity(), root->enemyList.size()) + 1);
+    if (RootScript* root = hub(); root && !madeAhead_) {
+        madeAhead_ = true;
+        CountMadeAhead(root->enemyList, root->enemiesAhead);
+    }
     const size_t count = static_cast<size_t>(std::max(health, 1));
     healthPoints.reserve(count);
     healthPointsDotHolderRect.reserve(count);

@@ -128,6 +128,8 @@ private:
 
     /// The marker built ahead of a copy's start, not yet in the scene.
     Engine::ReadyTree readyMarker_;
+    /// Counted among the hub's enemies made ahead.
+    bool madeAhead_ = false;
     /// The health dots after the first, copied ahead from the ready marker's, the next last.
     std::vector<Engine::ReadyTree> readyDots_;
 };

@@ -128,6 +128,7 @@ void TruckBossScript::onStart() {
     for (int i = 0; i < kBombPool; ++i) {
         SceneNode& bomb = engine.instantiate(bombTemplate, self.position(), Quat::identity());
         bomb.setActive(false);
+        engine.prepareAhead(bomb);
         NamePooledBomb(bomb);
         bombPool.emplace_back(&bomb);
     }
