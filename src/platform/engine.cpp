@@ -39,7 +39,6 @@ Engine::Engine(EngineConfig config)
     persistentScene_ = std::make_unique<Scene>(*this, "KeptAcrossLoads", -1);
     persistentScene_->setLive();
     for (ComponentList& list : lists_) list.items.reserve(1024);
-    merged_.reserve(1024);
     toDestroy_.reserve(64);
     readBuildList();
     localisation_.loadTables(contentDir_, log_);
@@ -209,16 +208,23 @@ void Engine::mergeInto(List list, const std::vector<Component*>& sortedPending) 
             if (wanted(c)) addToList(list, *c);
         return;
     }
-    merged_.clear();
-    size_t i = 0;
-    for (Component* c : sortedPending) {
-        if (!wanted(c)) continue;
-        while (i < items.size() && runsBefore(items[i], c)) merged_.push_back(items[i++]);
-        merged_.push_back(c);
+    // Merged in place from the back, in the room the list has (no scratch list to outgrow).
+    size_t arriving = 0;
+    for (const Component* c : sortedPending)
+        if (wanted(c)) ++arriving;
+    size_t i = items.size(), j = sortedPending.size(), out = items.size() + arriving;
+    items.resize(out);
+    while (j > 0) {
+        Component* c = sortedPending[j - 1];
+        if (!wanted(c)) {
+            --j;
+        } else if (i > 0 && runsBefore(c, items[i - 1])) {
+            items[--out] = items[--i];
+        } else {
+            items[--out] = c;
+            --j;
+        }
     }
-    while (i < items.size()) merged_.push_back(items[i++]);
-    // Copied back rather than swapped, so that each list keeps the room made for it.
-    items.assign(merged_.begin(), merged_.end());
     for (size_t k = 0; k < items.size(); ++k) items[k]->slots_[list] = static_cast<std::uint32_t>(k);
 }
 
@@ -345,6 +351,11 @@ void Engine::keepAcrossLoads(SceneNode& node) {
 SceneNode& Engine::createNode(std::string name) { return activeScene_->createRoot(std::move(name)); }
 
 namespace {
+size_t countNodes(const SceneNode& node) {
+    size_t n = 1;
+    for (int i = 0; i < node.childCount(); ++i) n += countNodes(*node.child(i));
+    return n;
+}
 size_t countComponents(const SceneNode& node) {
     size_t n = static_cast<size_t>(node.componentCount());
     for (int i = 0; i < node.childCount(); ++i) n += countComponents(*node.child(i));
@@ -372,10 +383,9 @@ Engine::ReadyTree Engine::readyAhead(std::unique_ptr<SceneNode> tree, const std:
     if (prepare) prepare(*ready.tree);
     prepareAhead(*ready.tree);
     const size_t components = countComponents(*ready.tree);
-    for (ComponentList& list : lists_) {
-        list.items.reserve(std::max(list.items.capacity(), list.items.size()) + components);
-        merged_.reserve(list.items.capacity());
-    }
+    for (ComponentList& list : lists_) list.items.reserve(std::max(list.items.capacity(), list.items.size()) + components);
+    // Room to retire as many objects in one frame as the copy holds (a start may drop parts).
+    graveyard_.reserve(std::max(graveyard_.capacity(), graveyard_.size()) + components + countNodes(*ready.tree));
     return ready;
 }
 

@@ -256,7 +256,6 @@ private:
     std::vector<std::function<void()>> unloadHooks_;
 
     ComponentList lists_[kListCount];
-    std::vector<Component*> merged_;  // scratch of mergeInto, kept for its capacity
     std::vector<Object*> toDestroy_;
     // Destroyed objects, freed at the end of the next frame (or with the engine), never while
     // one of them may still be running: a component may destroy itself at once.
