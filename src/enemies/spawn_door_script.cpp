@@ -2,7 +2,6 @@
 // enemy stepping out while the door swings open and shut.
 #include "enemies/spawn_door_script.hpp"
 
-#include <algorithm>
 #include <string>
 
 #include "core/dampen.hpp"
@@ -68,7 +67,7 @@ void SpawnDoorScript::onTriggerEnter(Collider2D& other) {
 // --- The frame --------------------------------------------------------------------------------------
 
 void SpawnDoorScript::update() {
-    if (!stocked) StockEnemies();
+    if (!builtAhead) BuildEnemiesAhead();
     if (SignalOn(ioInput)) activated = true;
     if (activated && nrOfSpawns > 0) {
         if (!activatedDoOnce) {
@@ -103,9 +102,9 @@ void SpawnDoorScript::StepOut() {
     }
 }
 
-void SpawnDoorScript::StockEnemies() {
+void SpawnDoorScript::BuildEnemiesAhead() {
     // In the first frame's steps, once the enemies placed in the level have started.
-    stocked = true;
+    builtAhead = true;
     Engine& engine = Engine::current();
     const int health = enemyHealth;
     readyEnemies.clear();

@@ -63,7 +63,8 @@ public:
     std::vector<Engine::ReadyTree> readyEnemies;
     /// Their names, in the same order.
     std::vector<std::string> readyNames;
-    bool stocked = false;
+    /// The enemies to come have been built.
+    bool builtAhead = false;
 
     bool checkContent(const NodeFinder& findNode, std::string& field, std::string& problem) const override;
     void onStart() override;
@@ -73,7 +74,7 @@ public:
 private:
     /// Builds, at the level's start, every enemy the door will let out, their markers and their
     /// names, so that letting one out allocates nothing.
-    void StockEnemies();
+    void BuildEnemiesAhead();
     void LetEnemyOut();
     void StepOut();
 };

@@ -132,10 +132,10 @@ void TruckBossScript::onStart() {
         NamePooledBomb(bomb);
         bombPool.emplace_back(&bomb);
     }
-    StockEnemies();
+    BuildEnemiesAhead();
 }
 
-void TruckBossScript::StockEnemies() {
+void TruckBossScript::BuildEnemiesAhead() {
     // A gunman every round, two riders every round but the last, taken in that order; each
     // copy gets the name and hit points of its round, so that sending it makes nothing new.
     Engine& engine = Engine::current();
@@ -304,7 +304,7 @@ EnemyScript* TruckBossScript::MakeEnemy(const std::string& name, std::vector<Eng
     }
     SceneNode& enemy = built ? *built : engine.instantiate(name, parent);
     // "Round2Gunman", "Round1RiderLeft": each enemy of the fight can be found by name (a
-    // stocked copy has its name already).
+    // copy built ahead has its name already).
     char wanted[kEnemyNameSize];
     EnemyName(wanted, TruckRounds::Counted(round), role);
     if (enemy.name() != wanted) enemy.setName(wanted);

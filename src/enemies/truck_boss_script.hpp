@@ -135,7 +135,7 @@ private:
     static constexpr int kEnemyNameSize = 32;
     static void EnemyName(char (&name)[kEnemyNameSize], int round, const char* role);
     /// Builds the gunmen and riders of every round when the fight's level starts.
-    void StockEnemies();
+    void BuildEnemiesAhead();
     static void PrepareEnemy(SceneNode& enemy, const char* role, int round);
     /// An enemy of the fight: the next of ready (built when the level started) if there is one,
     /// else one built now from the template name.

@@ -11,7 +11,6 @@
 
 namespace ht {
 
-
 class WobbleScript : public Component {
 public:
     HT_COMPONENT(WobbleScript)
@@ -46,7 +45,7 @@ public:
 private:
     /// The target made ahead, now in the scene beside this node; null when there is none.
     SceneNode* AdoptReadyTarget();
-    /// The target made ahead of a stocked copy's start, not yet in the scene.
+    /// The target made ahead of this follower's start, not yet in the scene.
     std::unique_ptr<SceneNode> readyTarget_;
 };
 
