@@ -3,6 +3,7 @@
 // the death sequence, level start-up and change, and touch input. Its class-wide fields
 // outlive scenes and carry the game's state from one scene to the next.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,30 @@
 #include "platform/storage.hpp"
 
 namespace ht {
+
+/// Room in the list for count more members (growing as the list would by itself).
+template <class T>
+void KeepRoomAhead(std::vector<T>& list, int count) {
+    const size_t needed = list.size() + static_cast<size_t>(count);
+    if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
+}
+
+/// Adds a member that has started to one of the level's lists, keeping room for the members
+/// made ahead (counted in stillAhead) that have yet to start, so that their joining in play
+/// allocates nothing.
+template <class T>
+void JoinStartedList(std::vector<T>& list, T member, int& stillAhead, bool madeAhead) {
+    if (madeAhead && stillAhead > 0) --stillAhead;
+    KeepRoomAhead(list, 1 + stillAhead);
+    list.push_back(std::move(member));
+}
+
+/// Counts one more member made ahead, and makes room for it in the list now.
+template <class T>
+void CountMadeAhead(std::vector<T>& list, int& stillAhead) {
+    stillAhead += 1;
+    KeepRoomAhead(list, stillAhead);
+}
 
 class Image;
 class RectTransform;
@@ -126,6 +151,8 @@ public:
     Handle<EnemyScript> engagedEnemyLeft, engagedEnemyRight;
     /// Every enemy of the level, in the order they started.
     std::vector<Handle<EnemyScript>> enemyList;
+    /// Enemies made ahead of their start (waiting in a wave, behind a door) not yet in the list.
+    int enemiesAhead = 0;
     float freezeFrameTimer = 0;
     bool playerHasJumped = false;
     bool skipFrameTimescaleAdjustment = false;
@@ -169,6 +196,8 @@ public:
     /// Every shootable target of the level, in registration order; entries of destroyed
     /// targets stay and test empty.
     std::vector<Handle<TapScript>> allTapScripts;
+    /// Targets made ahead of their start not yet in the list.
+    int tapScriptsAhead = 0;
     int bulletNr = 0, missileNr = 0;
     Handle<ParticleSystem> sparkParticle, sparkParticle2, particles1, particles2, particles3, particles4, particles5;
     Handle<ParticleSystem> explosionParticle1, explosionParticle2, explosionParticle3, explosionParticle4,

@@ -1,5 +1,7 @@
 #include "core/tap_script.hpp"
 
+#include <algorithm>
+
 #include "core/root_script.hpp"
 #include "platform/render.hpp"
 #include "player/player_script.hpp"
@@ -35,7 +37,15 @@ Vec3 TapScript::AimPoint() const {
 }
 
 void TapScript::onStart() {
-    if (RootScript* root = RootScript::rootInstance.get()) root->allTapScripts.emplace_back(this);
+    if (RootScript* root = RootScript::rootInstance.get())
+        JoinStartedList(root->allTapScripts, Handle<TapScript>(this), root->tapScriptsAhead, madeAhead_);
+}
+
+void TapScript::prepareAhead() {
+    RootScript* root = RootScript::rootInstance.get();
+    if (!root || madeAhead_) return;
+    madeAhead_ = true;
+    CountMadeAhead(root->allTapScripts, root->tapScriptsAhead);
 }
 
 void TapScript::update() {

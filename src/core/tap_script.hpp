@@ -45,9 +45,13 @@ public:
     Vec3 AimPoint() const;
 
     void onStart() override;
+    /// Room in the hub's list for a copy made ahead.
+    void prepareAhead() override;
     void update() override;
 
 private:
+    /// Counted among the hub's targets made ahead.
+    bool madeAhead_ = false;
     void UpdateTapSelection();
     float DistanceToTap() const;
 };

@@ -3,6 +3,7 @@
 // it, hits and score, the marker's health dots; then death, its fall and the body's exit.
 #include "enemies/enemy_script.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "camera/camera_script.hpp"
@@ -91,15 +92,40 @@ void EnemyScript::onStart() {
 
     if (reactionTimeMultiplier == 0) reactionTimeMultiplier = 1;
     shootTimer = 1;
-    if (root) root->enemyList.emplace_back(this);
+    if (root) JoinStartedList(root->enemyList, Handle<EnemyScript>(this), root->enemiesAhead, madeAhead_);
     tapScript = self.getComponent<TapScript>();
+}
+
+void EnemyScript::prepareAhead() {
+    Engine& engine = Engine::current();
+    if (!readyMarker_) {
+        readyMarker_ = engine.buildAhead(kMarkerTemplate);
+        // The dots after the first are copies of it, made as they would be at the start.
+        readyDots_.clear();
+        if (SceneNode* first = readyMarker_.tree->find("HealthPointHolder")) {
+            for (int i = 1; i < std::max(health, 1); ++i) readyDots_.push_back(engine.copyAhead(*first));
+            if (SceneNode* holder = first->parent()) holder->reserveChildren(static_cast<int>(readyDots_.size()));
+        }
+        std::reverse(readyDots_.begin(), readyDots_.end());
+    }
+    if (RootScript* root = hub(); root && !madeAhead_) {
+        madeAhead_ = true;
+        CountMadeAhead(root->enemyList, root->enemiesAhead);
+    }
+    const size_t count = static_cast<size_t>(std::max(health, 1));
+    healthPoints.reserve(count);
+    healthPointsDotHolderRect.reserve(count);
+    healthPointsDotHolder.reserve(count);
+    healthPointsDot.reserve(count);
+    healthPointsDotImage.reserve(count);
 }
 
 void EnemyScript::BindMarker() {
     RootScript* root = hub();
     SceneNode* canvas = root ? root->uiCanvasTransform.get() : nullptr;
     if (!canvas) return;
-    SceneNode& marker = Engine::current().instantiate("UI/EnemyHighlighter", canvas);
+    Engine& engine = Engine::current();
+    SceneNode& marker = readyMarker_ ? engine.instantiate(std::move(readyMarker_), canvas) : engine.instantiate(kMarkerTemplate, canvas);
     uiHighlighterObj = &marker;
     uiHighlighter = marker.getComponent<RectTransform>();
     SceneNode* ring = RequireChild(&marker, "OuterCircle");
@@ -119,7 +145,13 @@ void EnemyScript::BuildHealthDots() {
     Engine& engine = Engine::current();
     const int count = std::max(health, 1);
     for (int i = 0; i < count; ++i) {
-        SceneNode* holder = i == 0 ? first : &engine.instantiate(*first, first->parent());
+        SceneNode* holder = first;
+        if (i > 0 && !readyDots_.empty()) {
+            holder = &engine.instantiate(std::move(readyDots_.back()), first->parent());
+            readyDots_.pop_back();
+        } else if (i > 0) {
+            holder = &engine.instantiate(*first, first->parent());
+        }
         // Fanned out in 20 degree steps about the top of the ring; in floating point so that an
         // even number of dots is centred too.
         float angle = 180 - 20 * (static_cast<float>(i) - static_cast<float>(count - 1) / 2);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/component.hpp"
+#include "platform/engine.hpp"
 #include "platform/math.hpp"
 #include "platform/physics2d.hpp"
 
@@ -25,6 +26,8 @@ class TapScript;
 class EnemyScript : public Component {
 public:
     HT_COMPONENT(EnemyScript)
+    /// The template of the marker drawn over an enemy on the interface (ring, countdown, dots).
+    static constexpr const char* kMarkerTemplate = "UI/EnemyHighlighter";
     /// After the targets, so that this frame's tap has been given to the nearest one.
     int executionOrder() const override { return 1; }
 
@@ -98,6 +101,9 @@ public:
     bool runLogicDoOnce = false;
 
     void onStart() override;
+    /// The marker of a copy made ahead, room for its health dots (its health set first) and
+    /// for it in the hub's list.
+    void prepareAhead() override;
     void update() override;
     void lateUpdate() override;
 
@@ -119,6 +125,13 @@ private:
     void MoveDeadBody();
     void ShowMarker(bool shown);
     bool InMotorcycleLevel() const;
+
+    /// The marker built ahead of a copy's start, not yet in the scene.
+    Engine::ReadyTree readyMarker_;
+    /// Counted among the hub's enemies made ahead.
+    bool madeAhead_ = false;
+    /// The health dots after the first, copied ahead from the ready marker's, the next last.
+    std::vector<Engine::ReadyTree> readyDots_;
 };
 
 }  // namespace ht

@@ -74,11 +74,11 @@ bool EnemyType1Script::RidesTruck() const {
 
 void EnemyType1Script::onCreate() {
     SceneNode& self = node();
-    const std::string torso = kTorso;
-    aimArmWobbleScript = componentOf<WobbleScript>(RequireChild(&self, torso + "/Arm2"));
-    otherArmWobbleScript = componentOf<WobbleScript>(RequireChild(&self, torso + "/Arm"));
-    headWobbleScript = componentOf<WobbleScript>(RequireChild(&self, torso + "/Body2"));
-    bodyWobbleScript = componentOf<WobbleScript>(RequireChild(&self, torso));
+    SceneNode* torso = RequireChild(&self, kTorso);
+    aimArmWobbleScript = componentOf<WobbleScript>(RequireChild(torso, "Arm2"));
+    otherArmWobbleScript = componentOf<WobbleScript>(RequireChild(torso, "Arm"));
+    headWobbleScript = componentOf<WobbleScript>(RequireChild(torso, "Body2"));
+    bodyWobbleScript = componentOf<WobbleScript>(torso);
     if (WobbleScript* arm = aimArmWobbleScript.get()) firePosTransform = RequireChild(&arm->node(), "Pistol/FirePos");
 }
 

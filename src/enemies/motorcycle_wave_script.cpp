@@ -98,6 +98,8 @@ void MotorcycleWaveScript::BuildObjects() {
         if (kind >= refObj.size()) continue;  // refused when the scene loads
         SceneNode& object = engine.instantiate(refObj[kind], ObjectPosition(entry, spacingSum), Quat::identity());
         object.setActive(false);
+        // What its start would make (markers, followers' targets) is made now.
+        engine.prepareAhead(object);
         // Named after the wave and its table entry, so that a report or a test can find it.
         object.setName(node().name() + "_" + std::to_string(spawnedObjects.size()));
         spawnedObjects.emplace_back(&object);

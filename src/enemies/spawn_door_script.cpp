@@ -67,6 +67,7 @@ void SpawnDoorScript::onTriggerEnter(Collider2D& other) {
 // --- The frame --------------------------------------------------------------------------------------
 
 void SpawnDoorScript::update() {
+    if (!builtAhead) BuildEnemiesAhead();
     if (SignalOn(ioInput)) activated = true;
     if (activated && nrOfSpawns > 0) {
         if (!activatedDoOnce) {
@@ -101,6 +102,22 @@ void SpawnDoorScript::StepOut() {
     }
 }
 
+void SpawnDoorScript::BuildEnemiesAhead() {
+    // In the first frame's steps, once the enemies placed in the level have started.
+    builtAhead = true;
+    Engine& engine = Engine::current();
+    const int health = enemyHealth;
+    readyEnemies.clear();
+    readyNames.clear();
+    for (int turn = spawnedCount + nrOfSpawns; turn > spawnedCount; --turn) {
+        readyEnemies.push_back(engine.buildAhead(enemyTemplate, [health](SceneNode& enemy) {
+            if (EnemyScript* brain = enemy.getComponent<EnemyScript>()) brain->health = health;
+        }));
+        // "SpawnDoor_1", "SpawnDoor_2": each enemy can be found by its door's name and its turn.
+        readyNames.push_back(node().name() + "_" + std::to_string(turn));
+    }
+}
+
 void SpawnDoorScript::LetEnemyOut() {
     Engine& engine = Engine::current();
     Random& random = engine.random();
@@ -109,10 +126,18 @@ void SpawnDoorScript::LetEnemyOut() {
         sound->volume = random.range(0.15f, 0.3f);
         sound->play();
     }
-    SceneNode& enemy = engine.instantiate(enemyTemplate, node().position() + Vec3(0, 1, 1.5f), Quat::euler(0, -90, 0));
+    const Vec3 at = node().position() + Vec3(0, 1, 1.5f);
+    const Quat facing = Quat::euler(0, -90, 0);
+    const bool ready = !readyEnemies.empty();
+    SceneNode& enemy = ready ? engine.instantiate(std::move(readyEnemies.back()), at, facing) : engine.instantiate(enemyTemplate, at, facing);
     spawnedCount += 1;
-    // "SpawnDoor_1", "SpawnDoor_2": each enemy can be found by its door's name and its turn.
-    enemy.setName(node().name() + "_" + std::to_string(spawnedCount));
+    if (ready) {
+        enemy.setName(std::move(readyNames.back()));
+        readyEnemies.pop_back();
+        readyNames.pop_back();
+    } else {
+        enemy.setName(node().name() + "_" + std::to_string(spawnedCount));
+    }
     lastSpawnedEnemy = &enemy;
     lastSpawnedEnemyScript = enemy.getComponent<EnemyScript>();
     // Before the enemy's own start step, so that its health dots match.

@@ -5,8 +5,10 @@
 // died. An enemy stepping out cannot spot the hero yet.
 
 #include <string>
+#include <vector>
 
 #include "platform/component.hpp"
+#include "platform/engine.hpp"
 #include "platform/math.hpp"
 
 namespace ht {
@@ -57,6 +59,12 @@ public:
     Handle<AudioSource> doorOpenAudio;
     /// Enemies let out so far.
     int spawnedCount = 0;
+    /// The enemies still to come, built when the level starts, the next one last.
+    std::vector<Engine::ReadyTree> readyEnemies;
+    /// Their names, in the same order.
+    std::vector<std::string> readyNames;
+    /// The enemies to come have been built.
+    bool builtAhead = false;
 
     bool checkContent(const NodeFinder& findNode, std::string& field, std::string& problem) const override;
     void onStart() override;
@@ -64,6 +72,9 @@ public:
     void onTriggerEnter(Collider2D& other) override;
 
 private:
+    /// Builds, at the level's start, every enemy the door will let out, their markers and their
+    /// names, so that letting one out allocates nothing.
+    void BuildEnemiesAhead();
     void LetEnemyOut();
     void StepOut();
 };

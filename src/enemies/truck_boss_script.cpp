@@ -4,6 +4,7 @@
 #include "enemies/truck_boss_script.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 #include "camera/camera_script.hpp"
 #include "core/dampen.hpp"
@@ -127,9 +128,37 @@ void TruckBossScript::onStart() {
     for (int i = 0; i < kBombPool; ++i) {
         SceneNode& bomb = engine.instantiate(bombTemplate, self.position(), Quat::identity());
         bomb.setActive(false);
+        engine.prepareAhead(bomb);
         NamePooledBomb(bomb);
         bombPool.emplace_back(&bomb);
     }
+    BuildEnemiesAhead();
+}
+
+void TruckBossScript::BuildEnemiesAhead() {
+    // A gunman every round, two riders every round but the last, taken in that order; each
+    // copy gets the name and hit points of its round, so that sending it makes nothing new.
+    Engine& engine = Engine::current();
+    readyGunmen.clear();
+    readyRiders.clear();
+    // The next one to send last.
+    for (int round = TruckRounds::kFinalRound; round >= 1; --round) {
+        readyGunmen.push_back(engine.buildAhead(enemyTemplate, [round](SceneNode& e) { PrepareEnemy(e, "Gunman", round); }));
+        if (round == TruckRounds::kFinalRound) continue;
+        readyRiders.push_back(engine.buildAhead(motoEnemyTemplate, [round](SceneNode& e) { PrepareEnemy(e, "RiderRight", round); }));
+        readyRiders.push_back(engine.buildAhead(motoEnemyTemplate, [round](SceneNode& e) { PrepareEnemy(e, "RiderLeft", round); }));
+    }
+}
+
+void TruckBossScript::PrepareEnemy(SceneNode& enemy, const char* role, int round) {
+    char name[kEnemyNameSize];
+    EnemyName(name, round, role);
+    enemy.setName(name);
+    if (EnemyScript* brain = enemy.getComponent<EnemyScript>()) brain->health = round;
+}
+
+void TruckBossScript::EnemyName(char (&name)[kEnemyNameSize], int round, const char* role) {
+    std::snprintf(name, kEnemyNameSize, "Round%d%s", round, role);
 }
 
 // --- The frame --------------------------------------------------------------------------------------
@@ -213,7 +242,7 @@ void TruckBossScript::SendGunman() {
     if (prevMode != kGunman) {
         if (!alive(spawnedEnemyScript)) {
             SceneNode* at = enemySpawnPos.get();
-            spawnedEnemyScript = MakeEnemy(enemyTemplate, "Gunman", at ? at->position() : node().position(), &node(), spawnedEnemy);
+            spawnedEnemyScript = MakeEnemy(enemyTemplate, readyGunmen, "Gunman", at ? at->position() : node().position(), &node(), spawnedEnemy);
             if (EnemyScript* gunman = spawnedEnemyScript.get()) gunman->motorcycleBossSpecial = true;
         }
         prevMode = kGunman;
@@ -255,8 +284,8 @@ void TruckBossScript::ThrowVolleys() {
 void TruckBossScript::SendRiders() {
     if (prevMode != kRiders) {
         Random& r = random();
-        motoEnemy1Script = MakeEnemy(motoEnemyTemplate, "RiderLeft", {-kRiderX, kRiderY, r.range(-13.0f, -10.0f)}, nullptr, motoEnemy1);
-        motoEnemy2Script = MakeEnemy(motoEnemyTemplate, "RiderRight", {kRiderX, kRiderY, r.range(-13.0f, -10.0f)}, nullptr, motoEnemy2);
+        motoEnemy1Script = MakeEnemy(motoEnemyTemplate, readyRiders, "RiderLeft", {-kRiderX, kRiderY, r.range(-13.0f, -10.0f)}, nullptr, motoEnemy1);
+        motoEnemy2Script = MakeEnemy(motoEnemyTemplate, readyRiders, "RiderRight", {kRiderX, kRiderY, r.range(-13.0f, -10.0f)}, nullptr, motoEnemy2);
         prevMode = kRiders;
     }
     if (!alive(motoEnemy1Script) && !alive(motoEnemy2Script)) mode = kPause;
@@ -265,11 +294,20 @@ void TruckBossScript::SendRiders() {
     doorRoofTargetRot = door1TargetRot = door2TargetRot = 0;
 }
 
-EnemyScript* TruckBossScript::MakeEnemy(const std::string& name, const char* role, Vec3 position, SceneNode* parent,
-                                        Handle<SceneNode>& made) {
-    SceneNode& enemy = Engine::current().instantiate(name, parent);
-    // "Round2Gunman", "Round1RiderLeft": each enemy of the fight can be found by name.
-    enemy.setName("Round" + std::to_string(TruckRounds::Counted(round)) + role);
+EnemyScript* TruckBossScript::MakeEnemy(const std::string& name, std::vector<Engine::ReadyTree>& ready, const char* role,
+                                        Vec3 position, SceneNode* parent, Handle<SceneNode>& made) {
+    Engine& engine = Engine::current();
+    SceneNode* built = nullptr;
+    if (!ready.empty()) {
+        built = &engine.instantiate(std::move(ready.back()), parent);
+        ready.pop_back();
+    }
+    SceneNode& enemy = built ? *built : engine.instantiate(name, parent);
+    // "Round2Gunman", "Round1RiderLeft": each enemy of the fight can be found by name (a
+    // copy built ahead has its name already).
+    char wanted[kEnemyNameSize];
+    EnemyName(wanted, TruckRounds::Counted(round), role);
+    if (enemy.name() != wanted) enemy.setName(wanted);
     enemy.setPosition(position);
     made = &enemy;
     EnemyScript* brain = enemy.getComponent<EnemyScript>();

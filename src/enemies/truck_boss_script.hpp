@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/component.hpp"
+#include "platform/engine.hpp"
 #include "platform/fields.hpp"
 #include "platform/math.hpp"
 
@@ -109,6 +110,8 @@ public:
     /// Bombs thrown so far, each volley's four counted once each.
     int bombsThrown = 0;
     std::vector<Handle<SceneNode>> bombPool;
+    /// The gunmen and riders of the rounds to come, built when the level starts, the next last.
+    std::vector<Engine::ReadyTree> readyGunmen, readyRiders;
 
     bool checkContent(const NodeFinder& findNode, std::string& field, std::string& problem) const override;
     void onStart() override;
@@ -128,7 +131,16 @@ private:
     void Drive();
     void SwingDoors();
     void Destroyed();
-    EnemyScript* MakeEnemy(const std::string& name, const char* role, Vec3 position, SceneNode* parent, Handle<SceneNode>& made);
+    /// Room for an enemy's name, "Round<n><role>".
+    static constexpr int kEnemyNameSize = 32;
+    static void EnemyName(char (&name)[kEnemyNameSize], int round, const char* role);
+    /// Builds the gunmen and riders of every round when the fight's level starts.
+    void BuildEnemiesAhead();
+    static void PrepareEnemy(SceneNode& enemy, const char* role, int round);
+    /// An enemy of the fight: the next of ready (built when the level started) if there is one,
+    /// else one built now from the template name.
+    EnemyScript* MakeEnemy(const std::string& name, std::vector<Engine::ReadyTree>& ready, const char* role, Vec3 position,
+                           SceneNode* parent, Handle<SceneNode>& made);
 };
 
 }  // namespace ht

@@ -22,13 +22,36 @@ const FieldTable& WobbleScript::fields() {
 SceneNode* WobbleScript::EnsureTarget() {
     if (SceneNode* t = target.get()) return t;
     SceneNode& self = node();
-    SceneNode& made = Engine::current().createNode(self.name() + "Target");
+    SceneNode* ready = AdoptReadyTarget();
+    SceneNode& made = ready ? *ready : Engine::current().createNode(self.name() + "Target");
     made.setParent(self.parent(), false);
     made.setPosition(self.position());
     made.setRotation(self.rotation());
     made.setLocalScale(self.localScale());
     target = &made;
     return &made;
+}
+
+void WobbleScript::prepareAhead() {
+    if (target.get() || readyTarget_) return;
+    readyTarget_ = std::make_unique<SceneNode>(node().name() + "Target");
+    if (SceneNode* parent = node().parent()) parent->reserveChildren(1);
+}
+
+SceneNode* WobbleScript::AdoptReadyTarget() {
+    if (!readyTarget_) return nullptr;
+    // Named after this node when it was made: only of use while this node keeps that name.
+    const std::string& made = readyTarget_->name();
+    const std::string& self = node().name();
+    constexpr std::string_view kSuffix = "Target";
+    if (made.size() != self.size() + kSuffix.size() || made.compare(0, self.size(), self) != 0) {
+        readyTarget_.reset();
+        return nullptr;
+    }
+    // Straight beside this node, where a node made now would be moved.
+    SceneNode* parent = node().parent();
+    Scene& scene = parent && parent->scene() ? *parent->scene() : Engine::current().activeScene();
+    return &scene.adopt(std::move(readyTarget_), parent);
 }
 
 void WobbleScript::onStart() {

@@ -3,12 +3,13 @@
 // velocity. The gunman's arms, head and torso are followers of his bones; others push them by
 // adding to posSpeed.
 
+#include <memory>
+
 #include "platform/component.hpp"
 #include "platform/math.hpp"
+#include "platform/scene_node.hpp"
 
 namespace ht {
-
-class SceneNode;
 
 class WobbleScript : public Component {
 public:
@@ -35,9 +36,17 @@ public:
     /// Makes the target if there is none yet, in this node's place; safe to call more than once
     /// (owners that need the target before this follower's own start call it).
     SceneNode* EnsureTarget();
+    /// Makes the target node ahead, and room for it beside this node.
+    void prepareAhead() override;
 
     void onStart() override;
     void update() override;
+
+private:
+    /// The target made ahead, now in the scene beside this node; null when there is none.
+    SceneNode* AdoptReadyTarget();
+    /// The target made ahead of this follower's start, not yet in the scene.
+    std::unique_ptr<SceneNode> readyTarget_;
 };
 
 }  // namespace ht

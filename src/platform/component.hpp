@@ -67,6 +67,11 @@ public:
     virtual void onApplicationFocus(bool /*focused*/) {}
     /// The application was suspended (true) or resumed (false).
     virtual void onApplicationSuspend(bool /*suspended*/) {}
+    /// On a copy built ahead of its use (Engine::buildAhead), before it enters any scene, or on a
+    /// tree waiting inactive for its start: makes now what the component would otherwise make
+    /// when it starts, so that starting allocates nothing. What it makes must leave the
+    /// component's start exactly as it would have been; a second call adds nothing.
+    virtual void prepareAhead() {}
 
     /// Finds a node by scene path while a scene is still being built.
     using NodeFinder = std::function<SceneNode*(std::string_view path)>;

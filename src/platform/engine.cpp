@@ -39,7 +39,6 @@ Engine::Engine(EngineConfig config)
     persistentScene_ = std::make_unique<Scene>(*this, "KeptAcrossLoads", -1);
     persistentScene_->setLive();
     for (ComponentList& list : lists_) list.items.reserve(1024);
-    merged_.reserve(1024);
     toDestroy_.reserve(64);
     readBuildList();
     localisation_.loadTables(contentDir_, log_);
@@ -209,15 +208,23 @@ void Engine::mergeInto(List list, const std::vector<Component*>& sortedPending) 
             if (wanted(c)) addToList(list, *c);
         return;
     }
-    merged_.clear();
-    size_t i = 0;
-    for (Component* c : sortedPending) {
-        if (!wanted(c)) continue;
-        while (i < items.size() && runsBefore(items[i], c)) merged_.push_back(items[i++]);
-        merged_.push_back(c);
+    // Merged in place from the back, in the room the list has (no scratch list to outgrow).
+    size_t arriving = 0;
+    for (const Component* c : sortedPending)
+        if (wanted(c)) ++arriving;
+    size_t i = items.size(), j = sortedPending.size(), out = items.size() + arriving;
+    items.resize(out);
+    while (j > 0) {
+        Component* c = sortedPending[j - 1];
+        if (!wanted(c)) {
+            --j;
+        } else if (i > 0 && runsBefore(c, items[i - 1])) {
+            items[--out] = items[--i];
+        } else {
+            items[--out] = c;
+            --j;
+        }
     }
-    while (i < items.size()) merged_.push_back(items[i++]);
-    items.swap(merged_);
     for (size_t k = 0; k < items.size(); ++k) items[k]->slots_[list] = static_cast<std::uint32_t>(k);
 }
 
@@ -343,17 +350,74 @@ void Engine::keepAcrossLoads(SceneNode& node) {
 
 SceneNode& Engine::createNode(std::string name) { return activeScene_->createRoot(std::move(name)); }
 
+namespace {
+size_t countNodes(const SceneNode& node) {
+    size_t n = 1;
+    for (int i = 0; i < node.childCount(); ++i) n += countNodes(*node.child(i));
+    return n;
+}
+size_t countComponents(const SceneNode& node) {
+    size_t n = static_cast<size_t>(node.componentCount());
+    for (int i = 0; i < node.childCount(); ++i) n += countComponents(*node.child(i));
+    return n;
+}
+}  // namespace
+
+void Engine::prepareAhead(SceneNode& tree) {
+    for (int i = 0; i < tree.componentCount(); ++i) tree.component(i)->prepareAhead();
+    for (int i = 0; i < tree.childCount(); ++i) prepareAhead(*tree.child(i));
+}
+
+Engine::ReadyTree Engine::buildAhead(std::string_view resourceName, const std::function<void(SceneNode&)>& prepare) {
+    return readyAhead(sceneFiles_->buildTemplate(std::string(resourceName)), prepare);
+}
+
+Engine::ReadyTree Engine::readyAhead(std::unique_ptr<SceneNode> tree, const std::function<void(SceneNode&)>& prepare) {
+    ReadyTree ready{std::move(tree), {}, {}};
+    ready.tree->getComponentsInChildren<Collider2D>(ready.colliders2d);
+    ready.tree->getComponentsInChildren<Collider3D>(ready.colliders3d);
+    std::sort(ready.colliders2d.begin(), ready.colliders2d.end(),
+              [](const Collider2D* a, const Collider2D* b) { return a->creationSerial() < b->creationSerial(); });
+    std::sort(ready.colliders3d.begin(), ready.colliders3d.end(),
+              [](const Collider3D* a, const Collider3D* b) { return a->creationSerial() < b->creationSerial(); });
+    if (prepare) prepare(*ready.tree);
+    prepareAhead(*ready.tree);
+    const size_t components = countComponents(*ready.tree);
+    for (ComponentList& list : lists_) list.items.reserve(std::max(list.items.capacity(), list.items.size()) + components);
+    // Room to retire as many objects in one frame as the copy holds (a start may drop parts).
+    graveyard_.reserve(std::max(graveyard_.capacity(), graveyard_.size()) + components + countNodes(*ready.tree));
+    return ready;
+}
+
+std::unique_ptr<SceneNode> Engine::renumbered(ReadyTree ready) {
+    // Ties between colliders break by construction: numbered as if built now.
+    for (Collider2D* c : ready.colliders2d) c->renumber();
+    for (Collider3D* c : ready.colliders3d) c->renumber();
+    return std::move(ready.tree);
+}
+
+SceneNode& Engine::instantiate(ReadyTree ready, SceneNode* parent) { return adoptTree(renumbered(std::move(ready)), parent); }
+
+SceneNode& Engine::instantiate(ReadyTree ready, Vec3 position, Quat rotation, SceneNode* parent) {
+    return placeTree(renumbered(std::move(ready)), position, rotation, parent);
+}
+
 SceneNode& Engine::instantiate(std::string_view resourceName, SceneNode* parent) {
-    std::unique_ptr<SceneNode> tree = sceneFiles_->buildTemplate(std::string(resourceName));
-    Scene& scene = parent && parent->scene() ? *parent->scene() : *activeScene_;
-    return scene.adopt(std::move(tree), parent);
+    return adoptTree(sceneFiles_->buildTemplate(std::string(resourceName)), parent);
 }
 
 SceneNode& Engine::instantiate(std::string_view resourceName, Vec3 position, Quat rotation, SceneNode* parent) {
-    std::unique_ptr<SceneNode> tree = sceneFiles_->buildTemplate(std::string(resourceName));
+    return placeTree(sceneFiles_->buildTemplate(std::string(resourceName)), position, rotation, parent);
+}
+
+SceneNode& Engine::placeTree(std::unique_ptr<SceneNode> tree, Vec3 position, Quat rotation, SceneNode* parent) {
     // Place before adopting, so onCreate sees the final pose.
     tree->localPosition_ = parent ? parent->inverseTransformPoint(position) : position;
     tree->localRotation_ = parent ? parent->rotation().inverse() * rotation : rotation;
+    return adoptTree(std::move(tree), parent);
+}
+
+SceneNode& Engine::adoptTree(std::unique_ptr<SceneNode> tree, SceneNode* parent) {
     Scene& scene = parent && parent->scene() ? *parent->scene() : *activeScene_;
     return scene.adopt(std::move(tree), parent);
 }
@@ -427,6 +491,8 @@ SceneNode& Engine::instantiate(const SceneNode& original, SceneNode* parent) {
     Scene* scene = parent && parent->scene() ? parent->scene() : original.scene();
     return (scene ? *scene : *activeScene_).adopt(std::move(tree), parent);
 }
+
+Engine::ReadyTree Engine::copyAhead(const SceneNode& original) { return readyAhead(copyTree(original), {}); }
 
 void Engine::transitionTo(const ResourceRef& snapshot, float seconds) {
     if (snapshot.empty() || !hasMixer(snapshot.owner)) return;

@@ -30,6 +30,8 @@ class SceneFiles;
 class Preferences;
 class CloudStore;
 class Achievements;
+class Collider2D;
+class Collider3D;
 
 enum class LoadPriority { Low, BelowNormal, Normal, High };
 
@@ -142,6 +144,27 @@ public:
     /// values) under parent, or as a root of the original's scene. References are copied as
     /// they are, so a copy points at the same targets as the original.
     SceneNode& instantiate(const SceneNode& original, SceneNode* parent);
+    /// A copy of a template built ahead of its use, not yet in any scene.
+    struct ReadyTree {
+        std::unique_ptr<SceneNode> tree;
+        std::vector<Collider2D*> colliders2d;  // in order of construction
+        std::vector<Collider3D*> colliders3d;
+        explicit operator bool() const { return tree != nullptr; }
+    };
+    /// Builds a copy of the template now (when a scene starts): prepare runs on it first
+    /// (setting what its user will set), then every component's prepareAhead. Also makes room
+    /// in the run lists for its components, so that its arrival allocates nothing.
+    ReadyTree buildAhead(std::string_view resourceName, const std::function<void(SceneNode&)>& prepare = {});
+    /// A copy of a live node and its subtree made ahead, as instantiate(original, parent) would
+    /// make it now; prepareAhead runs on it.
+    ReadyTree copyAhead(const SceneNode& original);
+    /// Places a copy built ahead under parent, or as a root of the active scene, exactly as a
+    /// fresh copy would enter (its colliders numbered as if built now).
+    SceneNode& instantiate(ReadyTree ready, SceneNode* parent = nullptr);
+    SceneNode& instantiate(ReadyTree ready, Vec3 position, Quat rotation, SceneNode* parent = nullptr);
+    /// Runs prepareAhead of every component of a tree: one built ahead, or one waiting inactive
+    /// in the scene for its start.
+    void prepareAhead(SceneNode& tree);
     /// A new empty root node in the active scene.
     SceneNode& createNode(std::string name);
     /// Destroys at the end of the frame (after the late steps).
@@ -194,6 +217,12 @@ private:
     void advanceAsyncLoad();
     void replaceActiveScene(std::unique_ptr<Scene> scene);
     void readBuildList();
+    /// The tree of a copy built ahead, its colliders numbered as if built now.
+    static std::unique_ptr<SceneNode> renumbered(ReadyTree ready);
+    ReadyTree readyAhead(std::unique_ptr<SceneNode> tree, const std::function<void(SceneNode&)>& prepare);
+    /// A built tree entering the active scene (or parent's) at a world pose, or as it is.
+    SceneNode& placeTree(std::unique_ptr<SceneNode> tree, Vec3 position, Quat rotation, SceneNode* parent);
+    SceneNode& adoptTree(std::unique_ptr<SceneNode> tree, SceneNode* parent);
 
     std::string contentDir_;
     Time time_;
@@ -227,7 +256,6 @@ private:
     std::vector<std::function<void()>> unloadHooks_;
 
     ComponentList lists_[kListCount];
-    std::vector<Component*> merged_;  // scratch of mergeInto, kept for its capacity
     std::vector<Object*> toDestroy_;
     // Destroyed objects, freed at the end of the next frame (or with the engine), never while
     // one of them may still be running: a component may destroy itself at once.

@@ -624,6 +624,8 @@ void Physics2D::syncDirty() const { impl_->syncDirty(); }
 
 Collider2D::Collider2D() : creationSerial_(gNextColliderSerial++) {}
 
+void Collider2D::renumber() { creationSerial_ = gNextColliderSerial++; }
+
 Collider2D::~Collider2D() {
     if (physics_) physics_->remove(*this);
 }

@@ -69,6 +69,9 @@ public:
     void* bodyHandle() const { return body_; }
     /// Order of construction among all colliders; results break ties by it.
     std::uint64_t creationSerial() const { return creationSerial_; }
+    /// Takes the next construction number, as if built now: a copy made ahead of its use
+    /// (Engine::buildAhead) then breaks ties like one built when it entered the scene.
+    void renumber();
 
 protected:
     friend class Physics2D;

@@ -71,6 +71,8 @@ Cast makeLine(Vec3 start, Vec3 end) {
 
 Collider3D::Collider3D() : creationSerial_(gNextColliderSerial++) {}
 
+void Collider3D::renumber() { creationSerial_ = gNextColliderSerial++; }
+
 Collider3D::~Collider3D() {
     if (physics_) physics_->remove(*this);
 }

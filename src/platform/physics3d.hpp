@@ -51,6 +51,8 @@ public:
 
     /// Order of construction among all 3D colliders; results break ties by it.
     std::uint64_t creationSerial() const { return creationSerial_; }
+    /// Takes the next construction number, as if built now (see Collider2D::renumber).
+    void renumber();
 
 protected:
     /// The node's world pose as the shapes use it: position, rotation, scale (shear dropped).

@@ -2,6 +2,7 @@
 // A node of the scene graph: name, parent and ordered children, local transform,
 // active flag, layer, tag, and the components it owns.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ public:
     /// transform when worldPositionStays. The node must belong to a scene.
     void setParent(SceneNode* newParent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }
+    /// Makes room for count more children than there is room for now (callers add up), so that
+    /// adding them allocates nothing.
+    void reserveChildren(int count) {
+        children_.reserve(std::max(children_.capacity(), children_.size()) + static_cast<size_t>(count));
+    }
     SceneNode* child(int index) const { return children_[static_cast<size_t>(index)].get(); }
     /// Descendant by slash-separated path of names; inactive nodes are found too.
     SceneNode* find(std::string_view path) const;

@@ -72,5 +72,30 @@ TEST_F(WobbleTest, WithoutATargetOneIsMadeInItsPlace) {
     EXPECT_FALSE(loose.activeSelf());
 }
 
+TEST_F(WobbleTest, ATargetMadeAheadIsPlacedBesideItsFollowerAsOneMadeAtTheStart) {
+    // Two followers under one parent, the second prepared ahead: their targets end up alike.
+    SceneNode& holder = engine->createNode("Holder");
+    holder.setActive(false);
+    for (const char* name : {"Fresh", "Ready"}) {
+        SceneNode& part = engine->createNode(name);
+        part.setParent(&holder, false);
+        part.setPosition({-2, 1, 0});
+        part.addComponent<WobbleScript>();
+    }
+    SceneNode& ready = *holder.find("Ready");
+    engine->prepareAhead(ready);
+    EXPECT_EQ(ready.getComponent<WobbleScript>()->target.get(), nullptr) << "made, but not yet in the scene";
+    holder.setActive(true);
+    run(1);
+    for (const char* name : {"Fresh", "Ready"}) {
+        SceneNode* target = holder.getComponent<WobbleScript>(name)->target.get();
+        ASSERT_TRUE(target) << name;
+        EXPECT_EQ(target->name(), std::string(name) + "Target");
+        EXPECT_EQ(target->parent(), &holder) << name;
+        EXPECT_EQ(target->position(), Vec3(-2, 1, 0)) << name;
+    }
+    EXPECT_EQ(holder.childCount(), 4);
+}
+
 }  // namespace
 }  // namespace ht

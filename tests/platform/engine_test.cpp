@@ -328,6 +328,53 @@ TEST_F(EngineTest, TemplatesInstantiateUnderAParentAtAPose) {
     EXPECT_THROW(engine.instantiate("NoSuchTemplate"), ContentError);
 }
 
+/// Counts the calls of its step for copies made ahead.
+class AheadCounter : public Component {
+public:
+    HT_COMPONENT(AheadCounter)
+    int prepared = 0;
+    void prepareAhead() override { ++prepared; }
+    void onCreate() override { gCalls.push_back("ahead:create"); }
+};
+const FieldTable& AheadCounter::fields() {
+    static const FieldTable table = {};
+    return table;
+}
+
+TEST_F(EngineTest, ACopyBuiltAheadEntersAsOneBuiltNowWould) {
+    testing::registerGameOnce();
+    Engine::ReadyTree ahead = engine.buildAhead("Block", [](SceneNode& block) { block.setName("Ahead"); });
+    ASSERT_TRUE(ahead);
+    EXPECT_EQ(ahead.tree->scene(), nullptr) << "not in the scene until placed";
+    EXPECT_EQ(engine.activeScene().find("Ahead"), nullptr);
+    SceneNode& builtBetween = engine.instantiate("Block");
+    SceneNode& parent = engine.createNode("Parent");
+    parent.setPosition({10, 0, 0});
+    SceneNode& placed = engine.instantiate(std::move(ahead), {12, 3, 0}, Quat::euler(0, 0, 90), &parent);
+    EXPECT_EQ(placed.name(), "Ahead");
+    EXPECT_EQ(placed.parent(), &parent);
+    EXPECT_NEAR(placed.localPosition().x, 2, 1e-5f);
+    EXPECT_NEAR(placed.right().y, 1, 1e-5f);
+    // Ties between colliders break by construction: the copy counts as built when placed.
+    EXPECT_GT(placed.getComponent<BoxCollider2D>()->creationSerial(), builtBetween.getComponent<BoxCollider2D>()->creationSerial());
+    EXPECT_TRUE(placed.getComponent<BoxCollider2D>()->isActiveAndEnabled());
+}
+
+TEST_F(EngineTest, ACopyOfALiveNodeMadeAheadIsPreparedAndCreatedOnlyWhenPlaced) {
+    ComponentRegistry::global().add<AheadCounter>();
+    SceneNode& original = engine.createNode("Original");
+    original.addComponent<AheadCounter>();
+    gCalls.clear();
+    Engine::ReadyTree ahead = engine.copyAhead(original);
+    AheadCounter* copied = ahead.tree->getComponent<AheadCounter>();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->prepared, 1);
+    EXPECT_TRUE(gCalls.empty()) << "nothing of the copy runs before it is placed";
+    SceneNode& placed = engine.instantiate(std::move(ahead));
+    EXPECT_EQ(placed.getComponent<AheadCounter>(), copied);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"ahead:create"}));
+}
+
 TEST_F(EngineTest, CopiesKeepEveryValueExactly) {
     // A value no file may hold, such as a NaN a component computed, is copied as it stands.
     SceneNode& original = engine.createNode("Lamp");
