@@ -3,35 +3,43 @@
 // missing ...") so that a broken scene is easy to find, and the caller goes on without it.
 
 #include <string>
+#include <string_view>
 
 #include "platform/engine.hpp"
 #include "platform/scene_file.hpp"
 
 namespace ht {
 
+// The names and paths come as views and the message is built only for a missing part, so that
+// binding a node that activates during play allocates nothing.
+
 /// node itself; when it is null, logs "Scene is missing <what>".
-inline SceneNode* RequireNode(SceneNode* node, const std::string& what) {
-    if (!node) Engine::current().log().info("Scene is missing " + what);
+inline SceneNode* RequireNode(SceneNode* node, std::string_view what) {
+    if (!node) Engine::current().log().info(std::string("Scene is missing ").append(what));
     return node;
 }
 
 /// The node at path under from (null from: nothing found), logged by its full path when missing.
-inline SceneNode* RequireChild(SceneNode* from, const std::string& path) {
-    return RequireNode(from ? from->find(path) : nullptr, (from ? from->path() + "/" : std::string()) + path);
+inline SceneNode* RequireChild(SceneNode* from, std::string_view path) {
+    SceneNode* found = from ? from->find(path) : nullptr;
+    if (!found) RequireNode(nullptr, (from ? from->path() + "/" : std::string()).append(path));
+    return found;
 }
 
 /// The node at a path of the active scene, logged when missing.
-inline SceneNode* RequireInScene(const std::string& path) {
+inline SceneNode* RequireInScene(std::string_view path) {
     return RequireNode(Engine::current().activeScene().find(path), path);
 }
 
 /// The node's T; a node without one is logged with what it was wanted for. A null node gives
 /// null quietly (its absence was logged already).
 template <class T>
-T* RequireComponent(SceneNode* node, const std::string& what) {
+T* RequireComponent(SceneNode* node, std::string_view what) {
     if (!node) return nullptr;
     T* c = node->getComponent<T>();
-    if (!c) Engine::current().log().info("Scene node " + node->path() + " is missing its " + T::kTypeName + " (" + what + ")");
+    if (!c)
+        Engine::current().log().info("Scene node " + node->path() + " is missing its " + T::kTypeName + " (" +
+                                     std::string(what) + ")");
     return c;
 }
 

@@ -15,6 +15,7 @@
 #include "hud/timer_increase_ui_script.hpp"
 #include "platform/audio.hpp"
 #include "platform/render.hpp"
+#include "platform/text_room.hpp"
 #include "platform/ui.hpp"
 #include "player/player_script.hpp"
 
@@ -73,6 +74,7 @@ bool EnemyScript::InMotorcycleLevel() const { return RootScript::InMotorcycleLev
 void EnemyScript::onStart() {
     SceneNode& self = node();
     deathAudioSource = componentOf<AudioSource>(RequireChild(&self, "DeathAudioSource"));
+    if (AudioSource* voice = deathAudioSource.get()) reserveForLongest(voice->clip, deathAudioClips);
     gunShotSound = self.getComponent<AudioSource>();
     thePlayer = RequireInScene("Player");
     layerMaskLevel = LayerSet::of({8, 12, 13});

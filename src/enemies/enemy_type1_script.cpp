@@ -110,6 +110,16 @@ void EnemyType1Script::onStart() {
     startPos = self.position();
     EnemyScript* brain = enemyScript.get();
     if (!brain || !brain->allowWalking) walkSpeed = 0;
+    ReserveRoomForDeath();
+}
+
+void EnemyType1Script::ReserveRoomForDeath() {
+    // Dying hangs the feet back under the body and each follower under its bone.
+    SceneNode& self = node();
+    SceneNode* body = self.find("EnemyIn") ? self.find("EnemyIn") : &self;
+    body->reserveChildren(body->childCount() + 2);
+    for (WobbleScript* f : {aimArmWobbleScript.get(), otherArmWobbleScript.get(), headWobbleScript.get(), bodyWobbleScript.get()})
+        if (SceneNode* bone = f ? f->target.get() : nullptr) bone->reserveChildren(bone->childCount() + 4);
 }
 
 void EnemyType1Script::DressForTheme() {

@@ -83,6 +83,8 @@ private:
     /// emitter points), drawn from the random numbers `from`.
     void Spray(ParticleSystem* emitter, Vec3 dir, int minCount, int maxCount, Random& from);
     void Die();
+    /// Makes room now for the nodes that dying moves, so the killing frame does not allocate.
+    void ReserveRoomForDeath();
     bool RidesTruck() const;
 };
 

@@ -34,6 +34,8 @@ public:
     void setParent(SceneNode* newParent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }
     SceneNode* child(int index) const { return children_[static_cast<size_t>(index)].get(); }
+    /// Room for that many children, so that nodes moved under this one later do not allocate.
+    void reserveChildren(int count) { children_.reserve(static_cast<size_t>(count)); }
     /// Descendant by slash-separated path of names; inactive nodes are found too.
     SceneNode* find(std::string_view path) const;
     /// Creates an empty child node.
