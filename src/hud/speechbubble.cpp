@@ -106,7 +106,7 @@ void Speechbubble::ShowNextPage() {
         for (RectTransform* r : {speechBubble.get(), speechBubbleShadow.get()})
             if (r) r->setSizeWithCurrentAnchors(RectAxis::Vertical, height);
     }
-    timer = 60 + 5 * static_cast<float>(speech.pageLengths[index]);
+    timer = 60 + 5 * static_cast<float>(utf8Length(page));
 }
 
 // --- Speeches laid out ahead ---------------------------------------------------------------------------
@@ -134,11 +134,12 @@ void Speechbubble::LayOut(PreparedSpeech& speech) {
     const bool rtl = loc.isRightToLeft();
     const RectTransform* box = label->node().getComponent<RectTransform>();
     const float width = box ? box->size().x : 600;
-    if (speech.width == width && speech.fontSize == label->fontSize && speech.rightToLeft == rtl &&
-        speech.language == loc.currentLanguage())
+    if (speech.width == width && speech.fontSize == label->fontSize && speech.lineSpacing == label->lineSpacing &&
+        speech.rightToLeft == rtl && speech.language == loc.currentLanguage())
         return;
     speech.width = width;
     speech.fontSize = label->fontSize;
+    speech.lineSpacing = label->lineSpacing;
     speech.rightToLeft = rtl;
     speech.language = loc.currentLanguage();
 
@@ -149,12 +150,10 @@ void Speechbubble::LayOut(PreparedSpeech& speech) {
     std::string shown = label->text;
     speech.wrappedPages.clear();
     speech.pageHeights.clear();
-    speech.pageLengths.clear();
     size_t longest = label->text.capacity();
     for (const std::string& page : pages) {
         label->text = wrapTextToWidth(page, width, static_cast<float>(label->fontSize), rtl);
         speech.pageHeights.push_back(label->preferredSize().y);
-        speech.pageLengths.push_back(utf8Length(page));
         longest = std::max(longest, label->text.size());
         speech.wrappedPages.push_back(label->text);
     }

@@ -72,11 +72,11 @@ private:
         std::vector<std::string> pages;
         std::vector<std::string> wrappedPages;
         std::vector<float> pageHeights;
-        std::vector<size_t> pageLengths;
         std::string displayName;
         float nameWidth = 0;
         float width = -1;
         int fontSize = 0;
+        float lineSpacing = 0;
         bool rightToLeft = false;
         std::string language;
     };
