@@ -1,10 +1,10 @@
 // Once a level runs, its frames of play allocate nothing: every level's recorded solution is
 // replayed and each frame from the sixth until the exit is reached must make no heap
 // allocation. The exit's frames load the next scene and may allocate: the frame the hero comes
-// near enough for the exit to begin loading the next level, and the frame the level ends. A frame in which a spawn
-// door lets an enemy out, and the two after it while the enemy starts and joins the engine's
-// lists, are left out: the doors make their enemies as they go. The riding levels (12 and 13), whose waves do the same, are not
-// played here.
+// near enough for the exit to begin loading the next level, and the frame the level ends. A
+// frame in which a spawn door lets an enemy out, and the two after it while the enemy starts
+// and joins the engine's lists, are left out: the doors make their enemies as they go. The
+// riding levels (12 and 13), whose waves do the same, are not played here.
 #include <gtest/gtest.h>
 
 #include <string>
