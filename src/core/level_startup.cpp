@@ -6,6 +6,7 @@
 #include "frontend/achievements_check_script.hpp"
 #include "frontend/credits_script.hpp"
 #include "frontend/music_handler_script.hpp"
+#include "hud/jump_tutorial_script.hpp"
 #include "platform/animation.hpp"
 #include "platform/audio.hpp"
 #include "platform/particles.hpp"
@@ -110,6 +111,10 @@ void RootScript::PrepareLevel() {
     fireBulletPointTest.assign(10, nullptr);
 
     CreatePools();
+
+    // The tutorial's overlay starts hidden; its tips are laid out now rather than as it appears.
+    for (int i = 0; i < scene.rootCount(); ++i)
+        if (JumpTutorialScript* tutorial = scene.root(i)->getComponentInChildren<JumpTutorialScript>()) tutorial->PrepareTips();
 
     auto bindLight = [&](const char* path, Handle<Light>& light, Rgba& startColor, float& startIntensity) {
         light = RequireComponent<Light>(RequireNode(scene.find(path), path), "level light");

@@ -10,18 +10,20 @@
 
 namespace ht {
 
-/// node itself; when it is null, logs "Scene is missing <what>". The message is only made for
-/// a missing node: finding one costs no allocation.
+// The names and paths come as views and the message is built only for a missing part, so that
+// binding a node that activates during play allocates nothing.
+
+/// The node itself; when it is null, logs "Scene is missing <what>".
 inline SceneNode* RequireNode(SceneNode* node, std::string_view what) {
-    if (!node) Engine::current().log().info("Scene is missing " + std::string(what));
+    if (!node) Engine::current().log().info(std::string("Scene is missing ").append(what));
     return node;
 }
 
 /// The node at path under from (null from: nothing found), logged by its full path when missing.
 inline SceneNode* RequireChild(SceneNode* from, std::string_view path) {
     SceneNode* found = from ? from->find(path) : nullptr;
-    if (found) return found;
-    return RequireNode(nullptr, (from ? from->path() + "/" : std::string()) + std::string(path));
+    if (!found) RequireNode(nullptr, (from ? from->path() + "/" : std::string()).append(path));
+    return found;
 }
 
 /// The node at a path of the active scene, logged when missing.

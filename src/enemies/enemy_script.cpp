@@ -16,6 +16,7 @@
 #include "hud/timer_increase_ui_script.hpp"
 #include "platform/audio.hpp"
 #include "platform/render.hpp"
+#include "platform/text_room.hpp"
 #include "platform/ui.hpp"
 #include "player/player_script.hpp"
 
@@ -74,6 +75,7 @@ bool EnemyScript::InMotorcycleLevel() const { return RootScript::InMotorcycleLev
 void EnemyScript::onStart() {
     SceneNode& self = node();
     deathAudioSource = componentOf<AudioSource>(RequireChild(&self, "DeathAudioSource"));
+    if (AudioSource* voice = deathAudioSource.get()) reserveForLongest(voice->clip, deathAudioClips);
     gunShotSound = self.getComponent<AudioSource>();
     thePlayer = RequireInScene("Player");
     layerMaskLevel = LayerSet::of({8, 12, 13});
@@ -98,6 +100,9 @@ void EnemyScript::onStart() {
 
 void EnemyScript::prepareAhead() {
     Engine& engine = Engine::current();
+    // The death sound's name gets its room now, as the start would give it.
+    if (SceneNode* voiceNode = node().find("DeathAudioSource"))
+        if (AudioSource* voice = voiceNode->getComponent<AudioSource>()) reserveForLongest(voice->clip, deathAudioClips);
     if (!readyMarker_) {
         readyMarker_ = engine.buildAhead(kMarkerTemplate);
         // The dots after the first are copies of it, made as they would be at the start.

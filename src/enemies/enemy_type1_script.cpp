@@ -110,6 +110,29 @@ void EnemyType1Script::onStart() {
     startPos = self.position();
     EnemyScript* brain = enemyScript.get();
     if (!brain || !brain->allowWalking) walkSpeed = 0;
+    auto at = [](const Handle<WobbleScript>& f) { return f.get() ? &f.get()->node() : nullptr; };
+    ReserveRoomForDeath(at(aimArmWobbleScript), at(otherArmWobbleScript), at(headWobbleScript), at(bodyWobbleScript));
+}
+
+void EnemyType1Script::prepareAhead() {
+    // An enemy a door or a wave lets out: the room dying needs, made before it joins the level.
+    SceneNode* torso = node().find(kTorso);
+    ReserveRoomForDeath(torso ? torso->find("Arm2") : nullptr, torso ? torso->find("Arm") : nullptr,
+                        torso ? torso->find("Body2") : nullptr, torso);
+}
+
+void EnemyType1Script::ReserveRoomForDeath(SceneNode* aimArm, SceneNode* otherArm, SceneNode* head, SceneNode* torso) {
+    // Dying hangs the feet back under the body and each follower under its bone (the target it
+    // follows); a second call finds the room there.
+    SceneNode& self = node();
+    SceneNode* body = self.find("EnemyIn") ? self.find("EnemyIn") : &self;
+    body->ensureRoomForChildren(2);
+    for (SceneNode* part : {aimArm, otherArm, head, torso}) {
+        WobbleScript* follower = part ? part->getComponent<WobbleScript>() : nullptr;
+        if (!follower) continue;
+        follower->prepareAhead();  // its bone, if it has none yet
+        if (SceneNode* bone = follower->TargetOrMadeAhead()) bone->ensureRoomForChildren(4);
+    }
 }
 
 void EnemyType1Script::DressForTheme() {

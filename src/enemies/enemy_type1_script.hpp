@@ -65,6 +65,7 @@ public:
 
     void onCreate() override;
     void onStart() override;
+    void prepareAhead() override;
     void update() override;
 
 private:
@@ -83,6 +84,8 @@ private:
     /// emitter points), drawn from the random numbers `from`.
     void Spray(ParticleSystem* emitter, Vec3 dir, int minCount, int maxCount, Random& from);
     void Die();
+    /// Makes room now for the nodes that dying moves, so the killing frame does not allocate.
+    void ReserveRoomForDeath(SceneNode* aimArm, SceneNode* otherArm, SceneNode* head, SceneNode* torso);
     bool RidesTruck() const;
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/scene_bindings.hpp"
 #include "platform/engine.hpp"
+#include "platform/text_room.hpp"
 
 namespace ht {
 
@@ -22,6 +23,7 @@ void HudWeaponScript::onCreate() {
     instance = this;
     // Bound on creation, so the hero may equip a weapon before anything's first frame.
     iconImage = RequireComponent<Image>(RequireChild(&node(), "Icon"), "weapon icon");
+    if (Image* icon = iconImage.get()) reserveForLongest(icon->sprite, weaponIcons);
     SceneNode* holder = RequireChild(&node(), "Icon/Ammo");
     SceneNode* firstBar = holder ? RequireChild(holder, "Bullet") : nullptr;
     if (RectTransform* holderRect = holder ? holder->getComponent<RectTransform>() : nullptr)

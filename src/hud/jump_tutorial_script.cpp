@@ -1,6 +1,7 @@
 #include "hud/jump_tutorial_script.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/dampen.hpp"
 #include "core/root_script.hpp"
@@ -52,8 +53,7 @@ void JumpTutorialScript::onStart() {
     SceneNode& self = node();
     popupSound = self.getComponent<AudioSource>();
     playerScript = PlayerScript::playerScriptInstance;
-    textHolder = RequireChild(&self, "TextBackground");
-    tutorialText = RequireComponent<Label>(RequireChild(&self, "TextBackground/Text"), "tutorial tip");
+    PrepareTips();
     textCanvasGroup = RequireComponent<CanvasGroup>(textHolder.get(), "tip opacity");
     mainCanvasGroup = RequireComponent<CanvasGroup>(&self, "overlay opacity");
     extraInfo = RequireChild(&self, "TextBackground/ExtraInfo");
@@ -79,8 +79,10 @@ void JumpTutorialScript::onStart() {
     HideIcons();
     if (CanvasGroup* group = mainCanvasGroup.get()) group->alpha = 0;
 
-    const Localisation& loc = Engine::current().localisation();
-    if (Label* label = extraInfoText.get()) label->text = loc.termForDisplay("tut0", 60);
+    if (Label* label = extraInfoText.get()) {
+        if (extraInfoLanguage != Engine::current().localisation().currentLanguage()) PrepareTips();
+        label->text = extraInfoTip;
+    }
     setActive(extraInfo, RootScript::invertDrag);
     if (Animator* anim = animController.get()) anim->setFloat("Invert Jump", RootScript::invertDrag ? 1.0f : -1.0f);
 
@@ -295,12 +297,51 @@ void JumpTutorialScript::ShowTip(const char* term) {
         sound->volume = engine.random().range(0.9f, 1.0f);
         sound->play();
     }
+    if (Label* label = tutorialText.get()) label->text = LaidOutTipText(term);
+}
+
+void JumpTutorialScript::PrepareTips() {
+    SceneNode& self = node();
+    textHolder = RequireChild(&self, "TextBackground");
+    tutorialText = RequireComponent<Label>(RequireChild(&self, "TextBackground/Text"), "tutorial tip");
+    FitToScreen();
     if (Label* label = tutorialText.get()) {
-        const Localisation& loc = engine.localisation();
-        const RectTransform* box = textHolder ? textHolder->getComponent<RectTransform>() : nullptr;
-        const float width = box ? box->size().x - 40 : 700;
-        label->text = wrapTextToWidth(loc.termForDisplay(term, 60), width, static_cast<float>(label->fontSize), loc.isRightToLeft());
+        size_t longest = label->text.size();
+        for (const char* term : {"tut1", "tut2", "tut3", "tut5", "tut6", "tut7"})
+            longest = std::max(longest, LaidOutTipText(term).size());
+        label->text.reserve(longest);
+        orgTutorialText.reserve(longest);
     }
+    extraInfoText = RequireComponent<Label>(RequireChild(&self, "TextBackground/ExtraInfo/Text"), "inverted aiming note");
+    const Localisation& loc = Engine::current().localisation();
+    if (extraInfoTip.empty() || extraInfoLanguage != loc.currentLanguage()) {
+        extraInfoLanguage = loc.currentLanguage();
+        extraInfoTip = loc.termForDisplay("tut0", 60);
+    }
+    if (Label* label = extraInfoText.get()) label->text.reserve(extraInfoTip.size());
+}
+
+const std::string& JumpTutorialScript::LaidOutTipText(const char* term) {
+    static const std::string none;
+    Label* label = tutorialText.get();
+    if (!label) return none;
+    const Localisation& loc = Engine::current().localisation();
+    const RectTransform* box = textHolder ? textHolder->getComponent<RectTransform>() : nullptr;
+    const float width = box ? box->size().x - 40 : 700;
+    const bool rtl = loc.isRightToLeft();
+    LaidOutTip* tip = nullptr;
+    for (LaidOutTip& t : laidOutTips)
+        if (std::strcmp(t.term, term) == 0) tip = &t;
+    if (tip && tip->width == width && tip->fontSize == label->fontSize && tip->rightToLeft == rtl &&
+        tip->language == loc.currentLanguage())
+        return tip->text;
+    if (!tip) tip = &laidOutTips.emplace_back(LaidOutTip{term, 0, 0, false, {}, {}});
+    tip->width = width;
+    tip->fontSize = label->fontSize;
+    tip->rightToLeft = rtl;
+    tip->language = loc.currentLanguage();
+    tip->text = wrapTextToWidth(loc.termForDisplay(term, 60), width, static_cast<float>(label->fontSize), rtl);
+    return tip->text;
 }
 
 void JumpTutorialScript::SetTipAlpha(float alpha) {

@@ -6,6 +6,7 @@
 // overlay then fades once the hero is 37 units from his start. Timers count unscaled frames.
 
 #include <string>
+#include <vector>
 
 #include "platform/animation.hpp"
 #include "platform/audio.hpp"
@@ -60,10 +61,28 @@ public:
     /// Lesson positions along the level (x of the hero, world units).
     static constexpr float kRightHandX = 8, kJumpAreaEndX = 12.5f, kShootX = 13.5f, kWallJumpX = 22, kEndX = 27;
 
+    /// Lays out every tip while the level loads, before the overlay first appears, so that
+    /// neither its appearing nor a tip allocates.
+    void PrepareTips();
+
     void onStart() override;
     void update() override;
 
 private:
+    /// A tip laid out for the text's width, font size, direction and language.
+    struct LaidOutTip {
+        const char* term;
+        float width;
+        int fontSize;
+        bool rightToLeft;
+        std::string language;
+        std::string text;
+    };
+    std::vector<LaidOutTip> laidOutTips;
+    /// The inverted-aiming note in the language it was looked up in.
+    std::string extraInfoTip, extraInfoLanguage;
+    /// The tip's text laid out for the label as it is now (laid out again when that changed).
+    const std::string& LaidOutTipText(const char* term);
     void ShowTip(const char* term);
     void SetTipAlpha(float alpha);
     float TipAlpha() const;

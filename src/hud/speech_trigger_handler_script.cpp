@@ -34,6 +34,20 @@ void SpeechTriggerHandlerScript::onStart() {
     curSpeechScript = -1;
     theCollider = node().getComponent<BoxCollider2D>();
     ioOutput = node().getComponent<IOScript>();
+    GatherAllPages();
+}
+
+void SpeechTriggerHandlerScript::GatherAllPages() {
+    gatheredLanguage = Engine::current().localisation().currentLanguage();
+    gatheredPages.clear();
+    gatheredIds.clear();
+    for (const Handle<SpeechTriggerScript>& handle : speechScripts) {
+        SpeechTriggerScript* entry = handle.get();
+        gatheredIds.push_back(entry ? entry->locStringID : std::string());
+        gatheredPages.push_back(entry ? GatherPages(entry->locStringID) : std::string());
+        if (Speechbubble* bubble = Speechbubble::instance.get(); bubble && entry && !gatheredPages.back().empty())
+            bubble->Prepare(gatheredPages.back(), entry->nameOfSpeaker);
+    }
 }
 
 void SpeechTriggerHandlerScript::onTriggerEnter(Collider2D& other) {
@@ -94,7 +108,11 @@ void SpeechTriggerHandlerScript::NextSpeech() {
     curSpeechScript += 1;
     SpeechTriggerScript* entry = speechScripts[static_cast<size_t>(curSpeechScript)].get();
     if (!entry) return;
-    const std::string pages = GatherPages(entry->locStringID);
+    const size_t index = static_cast<size_t>(curSpeechScript);
+    if (gatheredLanguage != Engine::current().localisation().currentLanguage() || index >= gatheredPages.size() ||
+        gatheredIds[index] != entry->locStringID)
+        GatherAllPages();
+    const std::string& pages = gatheredPages[index];
     if (pages.empty()) {
         // Nothing to say: the next entry (or the end) follows at the next frame.
         Engine::current().log().info("Speech trigger " + node().path() + " has no text for \"" + entry->locStringID + "\"");

@@ -39,6 +39,12 @@ public:
     /// The pages of a speech: the terms id_0, id_1, … up to the first missing number, joined
     /// by "|"; right-to-left terms prepared for display in lines of at most 55 characters.
     static std::string GatherPages(const std::string& locStringID);
+    /// The pages of each entry and the id they were gathered for, gathered when the level
+    /// starts (again if the language or an entry's id changes).
+    std::vector<std::string> gatheredPages, gatheredIds;
+    std::string gatheredLanguage;
+    /// Gathers every entry's pages and lets the bubble lay them out.
+    void GatherAllPages();
 
     void onStart() override;
     void onTriggerEnter(Collider2D& other) override;

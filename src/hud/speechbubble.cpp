@@ -45,6 +45,8 @@ void Speechbubble::onStart() {
     nextButton = RequireComponent<RectTransform>(RequireChild(&self, "Speechbubble/Next"), "continue arrow");
     if (RectTransform* next = nextButton.get()) nextButtonStartPos = next->anchoredPosition;
     FitToScreen();
+    started = true;
+    for (PreparedSpeech& speech : preparedSpeeches) LayOut(speech);
     SetBubbleShown(false);
     if (RectTransform* outline = tailOutline.get()) outline->node().setActive(false);
 }
@@ -53,11 +55,13 @@ void Speechbubble::Speak(const std::string& textToSpeak, const std::string& name
                          bool requireTapToContinue, float delayBeforeFirstTap, bool allowMovementDuringSpeech,
                          AudioSource* voice) {
     curVoice = voice;
+    PreparedSpeech& speech = PreparedFor(textToSpeak, name);
+    LayOut(speech);
     if (RectTransform* tag = nameBubble.get()) {
         tag->node().setActive(!name.empty());
         if (Label* label = nameText.get(); label && !name.empty()) {
-            label->text = Engine::current().localisation().termForDisplay(name);
-            tag->setSizeWithCurrentAnchors(RectAxis::Horizontal, label->preferredSize().x + 60);
+            label->text = speech.displayName;
+            tag->setSizeWithCurrentAnchors(RectAxis::Horizontal, speech.nameWidth + 60);
         }
         // The tag sits where the text starts: at the right end in right-to-left languages.
         const bool rtl = Engine::current().localisation().isRightToLeft();
@@ -66,7 +70,10 @@ void Speechbubble::Speak(const std::string& textToSpeak, const std::string& name
         tag->anchoredPosition.x = (rtl ? -1.0f : 1.0f) * std::fabs(tag->anchoredPosition.x);
     }
 
-    textArray = splitText(textToSpeak, '|');
+    // The pages change places with the prepared ones: no copy, and they go back at the next speech.
+    if (shownSpeech >= 0) std::swap(textArray, preparedSpeeches[static_cast<size_t>(shownSpeech)].pages);
+    shownSpeech = static_cast<int>(&speech - preparedSpeeches.data());
+    std::swap(textArray, speech.pages);
     curText = -1;
     ShowNextPage();
 
@@ -87,20 +94,82 @@ void Speechbubble::Speak(const std::string& textToSpeak, const std::string& name
 
 void Speechbubble::ShowNextPage() {
     curText += 1;
-    const std::string& page = textArray[static_cast<size_t>(curText)];
+    const size_t index = static_cast<size_t>(curText);
+    const std::string& page = textArray[index];
     if (VoiceController* voice = VoiceController::instance.get()) voice->Speak(page, curVoice.get());
-    Label* label = speechText.get();
-    if (label) {
-        const bool rtl = Engine::current().localisation().isRightToLeft();
-        const RectTransform* box = label->node().getComponent<RectTransform>();
-        const float width = box ? box->size().x : 600;
-        label->text = wrapTextToWidth(page, width, static_cast<float>(label->fontSize), rtl);
-        label->alignment = rtl ? TextAnchor::UpperRight : TextAnchor::UpperLeft;
-        const float height = std::clamp(label->preferredSize().y, 100.0f, 250.0f) + 40;
+    PreparedSpeech& speech = preparedSpeeches[static_cast<size_t>(shownSpeech)];
+    LayOut(speech);
+    if (Label* label = speechText.get()) {
+        label->text = speech.wrappedPages[index];
+        label->alignment = speech.rightToLeft ? TextAnchor::UpperRight : TextAnchor::UpperLeft;
+        const float height = std::clamp(speech.pageHeights[index], 100.0f, 250.0f) + 40;
         for (RectTransform* r : {speechBubble.get(), speechBubbleShadow.get()})
             if (r) r->setSizeWithCurrentAnchors(RectAxis::Vertical, height);
     }
-    timer = 60 + 5 * static_cast<float>(decodeUtf8(page).size());
+    timer = 60 + 5 * static_cast<float>(utf8Length(page));
+}
+
+// --- Speeches laid out ahead ---------------------------------------------------------------------------
+
+void Speechbubble::Prepare(const std::string& textToSpeak, const std::string& name) {
+    PreparedSpeech& speech = PreparedFor(textToSpeak, name);
+    if (started) LayOut(speech);
+}
+
+Speechbubble::PreparedSpeech& Speechbubble::PreparedFor(const std::string& textToSpeak, const std::string& name) {
+    for (PreparedSpeech& speech : preparedSpeeches)
+        if (speech.text == textToSpeak && speech.name == name) return speech;
+    // A new speech moves the others: the one showing keeps its place by index.
+    PreparedSpeech& speech = preparedSpeeches.emplace_back();
+    speech.text = textToSpeak;
+    speech.name = name;
+    speech.pages = splitText(textToSpeak, '|');
+    return speech;
+}
+
+void Speechbubble::LayOut(PreparedSpeech& speech) {
+    Label* label = speechText.get();
+    if (!label) return;
+    const Localisation& loc = Engine::current().localisation();
+    const bool rtl = loc.isRightToLeft();
+    const RectTransform* box = label->node().getComponent<RectTransform>();
+    const float width = box ? box->size().x : 600;
+    if (speech.width == width && speech.fontSize == label->fontSize && speech.lineSpacing == label->lineSpacing &&
+        speech.rightToLeft == rtl && speech.language == loc.currentLanguage())
+        return;
+    speech.width = width;
+    speech.fontSize = label->fontSize;
+    speech.lineSpacing = label->lineSpacing;
+    speech.rightToLeft = rtl;
+    speech.language = loc.currentLanguage();
+
+    // Measured with the label itself, which gets its text back afterwards.
+    const std::vector<std::string>& pages = shownSpeech >= 0 && &speech == &preparedSpeeches[static_cast<size_t>(shownSpeech)]
+                                                ? textArray
+                                                : speech.pages;
+    std::string shown = label->text;
+    speech.wrappedPages.clear();
+    speech.pageHeights.clear();
+    size_t longest = label->text.capacity();
+    for (const std::string& page : pages) {
+        label->text = wrapTextToWidth(page, width, static_cast<float>(label->fontSize), rtl);
+        speech.pageHeights.push_back(label->preferredSize().y);
+        longest = std::max(longest, label->text.size());
+        speech.wrappedPages.push_back(label->text);
+    }
+    label->text = std::move(shown);
+    label->text.reserve(longest);
+    if (VoiceController* voice = VoiceController::instance.get())
+        for (const std::string& page : pages) voice->textBeingSpoken.reserve(page.size());
+
+    if (Label* tag = nameText.get(); tag && !speech.name.empty()) {
+        std::string tagShown = tag->text;
+        speech.displayName = loc.termForDisplay(speech.name);
+        tag->text = speech.displayName;
+        speech.nameWidth = tag->preferredSize().x;
+        tag->text = std::move(tagShown);
+        tag->text.reserve(speech.displayName.size());
+    }
 }
 
 void Speechbubble::update() {

@@ -56,11 +56,39 @@ public:
     void Speak(const std::string& textToSpeak, const std::string& name, SceneNode* transformToFollow,
                bool requireTapToContinue, float delayBeforeFirstTap, bool allowMovementDuringSpeech, AudioSource* voice);
 
+    /// Lays out now, while the level loads, a speech Speak will show later (same text and
+    /// name), so that showing it allocates nothing.
+    void Prepare(const std::string& textToSpeak, const std::string& name);
+
     void onCreate() override { instance = this; }
     void onStart() override;
     void update() override;
 
 private:
+    /// A speech laid out for the text label's width, font size and direction and a language.
+    struct PreparedSpeech {
+        std::string text, name;
+        /// Swapped into textArray while the speech shows.
+        std::vector<std::string> pages;
+        std::vector<std::string> wrappedPages;
+        std::vector<float> pageHeights;
+        std::string displayName;
+        float nameWidth = 0;
+        float width = -1;
+        int fontSize = 0;
+        float lineSpacing = 0;
+        bool rightToLeft = false;
+        std::string language;
+    };
+    std::vector<PreparedSpeech> preparedSpeeches;
+    /// The prepared speech whose pages textArray holds (-1: none).
+    int shownSpeech = -1;
+    bool started = false;
+
+    /// The prepared speech of that text and name, made now if it was not prepared.
+    PreparedSpeech& PreparedFor(const std::string& textToSpeak, const std::string& name);
+    /// Lays the speech out again if the label or the language changed since.
+    void LayOut(PreparedSpeech& speech);
     void ShowNextPage();
     void PointTail();
     void SetBubbleShown(bool shown);

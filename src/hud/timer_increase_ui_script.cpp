@@ -43,7 +43,11 @@ void TimerIncreaseUIScript::onCreate() {
 
     theRect = node().getComponent<RectTransform>();
     theText = node().getComponent<Label>();
-    if (Label* text = theText.get()) text->color = Rgba{1, 1, 1, 0};
+    if (Label* text = theText.get()) {
+        text->color = Rgba{1, 1, 1, 0};
+        // Room for the longest pop-up, a score with its multiplier in markup.
+        text->text.reserve(96);
+    }
     timeIncreaseAmount = 0;
     node().setActive(false);
 }

@@ -27,7 +27,7 @@ const FieldTable& VoiceController::fields() {
 }
 
 void VoiceController::Speak(const std::string& speechText, AudioSource* speakerVoice) {
-    textBeingSpoken = decodeUtf8(speechText);
+    decodeUtf8Into(speechText, textBeingSpoken);
     voiceLength = static_cast<float>(textBeingSpoken.size());
     isQuestion = !textBeingSpoken.empty() && textBeingSpoken.back() == U'?';
     voice = speakerVoice;

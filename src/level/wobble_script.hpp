@@ -38,6 +38,8 @@ public:
     SceneNode* EnsureTarget();
     /// Makes the target node ahead, and room for it beside this node.
     void prepareAhead() override;
+    /// The target, or the one made ahead while it is not in the scene yet; null before either.
+    SceneNode* TargetOrMadeAhead() const { return target.get() ? target.get() : readyTarget_.get(); }
 
     void onStart() override;
     void update() override;

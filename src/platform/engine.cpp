@@ -382,8 +382,12 @@ Engine::ReadyTree Engine::readyAhead(std::unique_ptr<SceneNode> tree, const std:
               [](const Collider3D* a, const Collider3D* b) { return a->creationSerial() < b->creationSerial(); });
     if (prepare) prepare(*ready.tree);
     prepareAhead(*ready.tree);
+    // Room in the run lists for the copy's components and for what its start makes beside it
+    // (markers, health dots, followers' targets), with some to spare.
     const size_t components = countComponents(*ready.tree);
-    for (ComponentList& list : lists_) list.items.reserve(std::max(list.items.capacity(), list.items.size()) + components);
+    constexpr size_t kMadeAtStart = 32;
+    for (ComponentList& list : lists_)
+        list.items.reserve(std::max(list.items.capacity(), list.items.size()) + components + kMadeAtStart);
     // Room to retire as many objects in one frame as the copy holds (a start may drop parts).
     graveyard_.reserve(std::max(graveyard_.capacity(), graveyard_.size()) + components + countNodes(*ready.tree));
     return ready;

@@ -21,9 +21,11 @@ constexpr std::streamoff kMaxTableBytes = 1 << 20;
 
 // --- UTF-8 ----------------------------------------------------------------------------------------
 
-std::u32string decodeUtf8(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
+namespace {
+
+/// Calls emit with each code point of text; a byte that starts no valid sequence stands for itself.
+template <class Emit>
+void forEachCodePoint(std::string_view text, Emit emit) {
     for (size_t i = 0; i < text.size();) {
         auto b = static_cast<unsigned char>(text[i]);
         int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
@@ -39,14 +41,33 @@ std::u32string decodeUtf8(std::string_view text) {
             else cp = (cp << 6) | (c & 0x3F);
         }
         if (!ok) {
-            out.push_back(b);
+            emit(static_cast<char32_t>(b));
             ++i;
             continue;
         }
-        out.push_back(cp);
+        emit(cp);
         i += static_cast<size_t>(extra) + 1;
     }
+}
+
+}  // namespace
+
+void decodeUtf8Into(std::string_view text, std::u32string& out) {
+    out.clear();
+    out.reserve(text.size());
+    forEachCodePoint(text, [&out](char32_t c) { out.push_back(c); });
+}
+
+std::u32string decodeUtf8(std::string_view text) {
+    std::u32string out;
+    decodeUtf8Into(text, out);
     return out;
+}
+
+size_t utf8Length(std::string_view text) {
+    size_t count = 0;
+    forEachCodePoint(text, [&count](char32_t) { ++count; });
+    return count;
 }
 
 namespace {

@@ -23,6 +23,10 @@ struct Language {
 
 /// The code points of UTF-8 text; a malformed byte stands for itself.
 std::u32string decodeUtf8(std::string_view text);
+/// decodeUtf8 into out, which keeps its room.
+void decodeUtf8Into(std::string_view text, std::u32string& out);
+/// Number of code points decodeUtf8 finds in text.
+size_t utf8Length(std::string_view text);
 
 class Localisation {
 public:

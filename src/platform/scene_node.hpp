@@ -39,6 +39,12 @@ public:
     void reserveChildren(int count) {
         children_.reserve(std::max(children_.capacity(), children_.size()) + static_cast<size_t>(count));
     }
+    /// Makes room for `more` children beyond those it has now, if there is not room already;
+    /// calling it again changes nothing.
+    void ensureRoomForChildren(int more) {
+        const size_t wanted = children_.size() + static_cast<size_t>(more);
+        if (children_.capacity() < wanted) children_.reserve(wanted);
+    }
     SceneNode* child(int index) const { return children_[static_cast<size_t>(index)].get(); }
     /// Descendant by slash-separated path of names; inactive nodes are found too.
     SceneNode* find(std::string_view path) const;

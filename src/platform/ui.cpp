@@ -415,9 +415,8 @@ Vec2 preferredTextSize(const RichText& text, float baseSize, float lineSpacing, 
 void Label::parse(RichText& out) const { parseRichText(text, static_cast<float>(fontSize), color, richText, out); }
 
 Vec2 Label::preferredSize() const {
-    RichText parsed;
-    parse(parsed);
-    return preferredTextSize(parsed, static_cast<float>(fontSize), lineSpacing, textMeasure());
+    parse(measured_);
+    return preferredTextSize(measured_, static_cast<float>(fontSize), lineSpacing, textMeasure());
 }
 
 // --- Canvases and hit testing ----------------------------------------------------------------------------
@@ -425,7 +424,12 @@ Vec2 Label::preferredSize() const {
 namespace {
 
 std::vector<Canvas*>& liveCanvases() {
-    static std::vector<Canvas*> canvases;
+    // Room for far more canvases than a level shows, so that one appearing does not allocate.
+    static std::vector<Canvas*> canvases = [] {
+        std::vector<Canvas*> list;
+        list.reserve(64);
+        return list;
+    }();
     return canvases;
 }
 

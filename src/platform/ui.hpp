@@ -206,6 +206,10 @@ public:
     void parse(RichText& out) const;
     /// Size of the text in pixels with textMeasure().
     Vec2 preferredSize() const;
+
+private:
+    /// The parse preferredSize measures, kept so that measuring again does not allocate.
+    mutable RichText measured_;
 };
 
 // --- Buttons -----------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "platform/particles.hpp"
 #include "platform/physics3d.hpp"
 #include "platform/render.hpp"
+#include "platform/text_room.hpp"
 #include "platform/ui.hpp"
 
 namespace ht {
@@ -119,6 +120,9 @@ void PlayerScript::onCreate() { playerScriptInstance = this; }
 
 void PlayerScript::onStart() {
     BindNodes();
+    if (AudioSource* sound = shootAudio.get()) reserveForLongest(sound->clip, weaponSounds);
+    // Far more floor pieces than one slide's reach ever crosses.
+    slideGroundTransformList.reserve(64);
 
     layerMaskLevel = LayerSet::of({8, 12, 14});
     layerMaskLevelMinusNormalLevel = LayerSet::of({12});

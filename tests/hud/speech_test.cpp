@@ -15,6 +15,7 @@
 #include "platform/audio.hpp"
 #include "platform/file_storage.hpp"
 #include "player/player_script.hpp"
+#include "support/allocation_count.hpp"
 #include "support/game_fixture.hpp"
 
 namespace ht {
@@ -151,6 +152,30 @@ TEST_F(SpeechTest, ASpeechWithoutTextIsSkippedWithALogLine) {
     EXPECT_TRUE(engine->find("TriggerB")->getComponent<IOScript>()->activated) << "the trigger still ends";
     const auto& log = engine->log().lines();
     EXPECT_NE(std::find(log.begin(), log.end(), "Speech trigger TriggerB has no text for \"noSuchSpeech\""), log.end());
+}
+
+TEST_F(SpeechTest, ASpeechLaidOutAsTheLevelStartsShowsAndTurnsItsPagesWithoutAllocating) {
+    run(5);  // the hero and the bubble settle
+    testing::startCountingAllocations();
+    placeHero(-4);
+    const long showing = testing::stopCountingAllocations();
+    ASSERT_TRUE(bubble().active);
+    EXPECT_EQ(showing, 0) << "entering the trigger, the name tag and the first page";
+    run(30);
+    const std::string firstPage = shownText();
+    testing::startCountingAllocations();
+    tap();
+    const long turning = testing::stopCountingAllocations();
+    EXPECT_NE(shownText(), firstPage);
+    EXPECT_EQ(turning, 0) << "the next page";
+}
+
+TEST_F(SpeechTest, ASpeechAfterAChangeOfLanguageIsInTheNewLanguage) {
+    ASSERT_TRUE(engine->localisation().setCurrentLanguage("German"));
+    placeHero(-4);
+    ASSERT_TRUE(bubble().active);
+    EXPECT_EQ(shownText(), engine->localisation().term("lvl0Intro_0"));
+    EXPECT_EQ(shownText().rfind("Psst! Hier", 0), 0u) << "not the speech gathered in English at the start";
 }
 
 TEST_F(SpeechTest, ASecondTriggerWaitsUntilTheBubbleIsFree) {

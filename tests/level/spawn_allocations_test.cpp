@@ -18,8 +18,8 @@
 namespace ht {
 namespace {
 
-/// The few allocations a kill, a score pop-up or an aim may still make in its frame.
-constexpr long kSmallEventAllowance = 7;
+/// What any other frame of play may allocate: nothing (kills, pop-ups and aims included).
+constexpr long kSmallEventAllowance = 0;
 constexpr long kFirstFrameOfPlay = 6;
 
 /// The exit is reached once a door has begun loading the next level (or the level has ended).

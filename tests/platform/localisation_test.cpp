@@ -23,6 +23,30 @@ std::string readText(const std::string& path) {
     return s.str();
 }
 
+TEST(Localisation, DecodingIntoAStringAndCountingAgreeWithDecoding) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t codePoints;
+    };
+    const Case cases[] = {
+        {"empty", "", 0},
+        {"plain", "Psst!", 5},
+        {"two-byte", "drüben", 6},
+        {"three-byte", "שלום", 4},
+        {"four-byte", "\xF0\x9F\x98\x80!", 2},
+        {"a stray continuation byte stands for itself", "a\x80" "b", 3},
+        {"a cut-off sequence stands for its bytes", "ab\xE2\x82", 4},
+    };
+    std::u32string into = U"left over from before";
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8Length(c.text), c.codePoints) << c.name;
+        decodeUtf8Into(c.text, into);
+        EXPECT_EQ(into, decodeUtf8(c.text)) << c.name;
+        EXPECT_EQ(into.size(), c.codePoints) << c.name;
+    }
+}
+
 TEST(Localisation, RightToLeftTextIsWrappedAndPutInVisualOrder) {
     struct RtlCase {
         const char* text;
