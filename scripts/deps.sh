@@ -9,12 +9,4 @@ missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq && apt-get install -y -qq $missing >/dev/null
-else
-  echo "Missing packages:$missing" >&2
-  echo "Install them with: sudo apt-get install -y$missing" >&2
-  exit 1
-fi
+bash "$(dirname "$0")/install_missing.sh" $missing

@@ -24,16 +24,7 @@ bash scripts/deps.sh
 missing=""
 dpkg-query -W -f='${Status}' emscripten 2>/dev/null | grep -q "install ok installed" || missing=" emscripten"
 command -v node >/dev/null || missing="$missing nodejs"
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq && apt-get install -y -qq $missing >/dev/null
-  else
-    echo "Missing packages:$missing" >&2
-    echo "Install them with: sudo apt-get install -y$missing" >&2
-    exit 1
-  fi
-fi
+bash scripts/install_missing.sh $missing
 export NODE_PATH=/usr/share/nodejs  # emcc's own node modules (acorn) live there
 JOBS=$(nproc)
 [ "$JOBS" -gt 8 ] && JOBS=8

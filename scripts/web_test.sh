@@ -8,16 +8,7 @@ missing=""
 dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed" || missing=" chromium"
 command -v node >/dev/null || missing="$missing nodejs"
 command -v npm >/dev/null || missing="$missing npm"  # a newer npm of the machine's own will do
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq && apt-get install -y -qq $missing >/dev/null
-  else
-    echo "Missing packages:$missing" >&2
-    echo "Install them with: sudo apt-get install -y$missing" >&2
-    exit 1
-  fi
-fi
+bash scripts/install_missing.sh $missing
 [ -f build-web/index.html ] || { echo "build-web/index.html is missing: run bash scripts/web.sh first" >&2; exit 1; }
 started=$SECONDS
 (cd web/test && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null)
