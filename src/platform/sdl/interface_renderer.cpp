@@ -208,7 +208,7 @@ void InterfaceRenderer::drawGrid(const GpuTexture& picture, const Vec2 (&corners
 
 // --- Labels ---------------------------------------------------------------------------------------------------
 
-const RichText& InterfaceRenderer::parsed(const Label& label) {
+InterfaceRenderer::ParsedLabel& InterfaceRenderer::parsed(const Label& label) {
     ParsedLabel& entry = labels_[&label];
     if (entry.lastSeen == 0 || entry.text != label.text || entry.fontSize != label.fontSize || entry.color != label.color ||
         entry.richText != label.richText) {
@@ -219,12 +219,13 @@ const RichText& InterfaceRenderer::parsed(const Label& label) {
         label.parse(entry.parsed);
     }
     entry.lastSeen = frame_;
-    return entry.parsed;
+    return entry;
 }
 
 void InterfaceRenderer::drawLabel(const Label& label, const RectTransform& rect, float alpha) {
     if (label.text.empty() || !text_->isOpen()) return;
-    const RichText& rich = parsed(label);
+    ParsedLabel& entry = parsed(label);
+    const RichText& rich = entry.parsed;
     const float base = static_cast<float>(label.fontSize);
 
     // Layout space is the rectangle's plane before turning; three points give the mapping.
@@ -233,11 +234,18 @@ void InterfaceRenderer::drawLabel(const Label& label, const RectTransform& rect,
     bool upright = std::fabs(ex.x - 1) < 1e-4f && std::fabs(ex.y) < 1e-4f && std::fabs(ey.x) < 1e-4f && std::fabs(ey.y - 1) < 1e-4f;
     auto toScreen = [&](float x, float y) { return origin + ex * x + ey * y; };
     // A label scaled up (an interface laid out for a smaller screen) draws its glyphs at the
-    // size they show at, so they stay sharp; texture sizes are divided back into layout units.
+    // size they show at, so they stay sharp; glyph sizes are divided back into layout units.
+    // One whose scale keeps changing (a pop-up growing) takes its glyphs from a ladder of
+    // sizes, so the animation draws a few sizes of glyphs once instead of new ones every
+    // frame; once it holds still it shows at its own size again.
     const float shown = std::clamp(std::sqrt(ex.x * ex.x + ex.y * ex.y), 0.05f, 8.0f);
     const float glyphScale = std::fabs(shown - 1) < 0.02f ? 1.0f : shown;
-    auto glyphs = [&](const std::string& text, float size) { return text_->texture(text, size * glyphScale); };
-    auto ascent = [&](float size) { return text_->metrics(size * glyphScale).ascent / glyphScale; };
+    const bool stepped = glyphScale != 1.0f && shown != entry.lastScale;
+    entry.lastScale = shown;
+    auto glyphPixels = [&](float size) { return stepped ? TextRenderer::steppedSize(size * glyphScale) : size * glyphScale; };
+    auto unitsPerPixel = [&](float size) { return stepped ? size / glyphPixels(size) : 1 / glyphScale; };
+    auto layout = [&](const std::string& text, float size) -> const TextLayout& { return text_->layout(text, glyphPixels(size)); };
+    auto ascent = [&](float size) { return text_->metrics(glyphPixels(size)).ascent * unitsPerPixel(size); };
 
     auto lineHeight = [&](const TextLine& line) {
         float h = line.runCount > 0 ? 0 : base;
@@ -256,38 +264,42 @@ void InterfaceRenderer::drawLabel(const Label& label, const RectTransform& rect,
         float width = 0;
         for (int r = line.firstRun; r < line.firstRun + line.runCount; ++r) {
             const TextRun& run = rich.runs[static_cast<size_t>(r)];
-            if (const GpuTexture* t = glyphs(run.text, run.size)) width += static_cast<float>(t->width) / glyphScale;
+            width += static_cast<float>(layout(run.text, run.size).width) * unitsPerPixel(run.size);
         }
         float x = column == 0 ? box.x : column == 1 ? box.x + (box.width - width) * 0.5f : box.xMax() - width;
         // The largest font's glyph box sits in the middle of the line's height.
-        FontMetrics big = text_->metrics(size * glyphScale);
-        float baseline = top - height * 0.5f - (big.ascent - big.descent) / glyphScale * 0.5f;
+        FontMetrics big = text_->metrics(glyphPixels(size));
+        float baseline = top - height * 0.5f - (big.ascent - big.descent) * unitsPerPixel(size) * 0.5f;
         for (int r = line.firstRun; r < line.firstRun + line.runCount; ++r) {
             const TextRun& run = rich.runs[static_cast<size_t>(r)];
-            const GpuTexture* t = glyphs(run.text, run.size);
-            if (!t) continue;
+            const TextLayout& laidOut = layout(run.text, run.size);
             float x0 = x, y1 = baseline + ascent(run.size);
             if (upright) {  // whole pixels keep the glyphs sharp
                 x0 = std::round(x0);
                 y1 = std::round(y1);
             }
-            float x1 = x0 + static_cast<float>(t->width) / glyphScale, y0 = y1 - static_cast<float>(t->height) / glyphScale;
             Rgba c = run.color;
             c.a *= alpha;
-            batch_->useTexture(t->id);
-            auto quad = [&](Vec2 offset, Rgba colour) {
-                batch_->quad(TriangleBatch::vertex(Vec3(toScreen(x0 + offset.x, y0 + offset.y), 0), {0, 0}, colour),
-                             TriangleBatch::vertex(Vec3(toScreen(x1 + offset.x, y0 + offset.y), 0), {1, 0}, colour),
-                             TriangleBatch::vertex(Vec3(toScreen(x1 + offset.x, y1 + offset.y), 0), {1, 1}, colour),
-                             TriangleBatch::vertex(Vec3(toScreen(x0 + offset.x, y1 + offset.y), 0), {0, 1}, colour));
+            const float units = unitsPerPixel(run.size);
+            // Glyph boxes count pixels down from the run's top-left corner.
+            auto glyphs = [&](Vec2 offset, Rgba colour) {
+                for (const GlyphQuad& g : laidOut.glyphs) {
+                    float gx0 = x0 + g.left * units + offset.x, gx1 = x0 + g.right * units + offset.x;
+                    float gy1 = y1 - g.top * units + offset.y, gy0 = y1 - g.bottom * units + offset.y;
+                    batch_->useTexture(g.texture);
+                    batch_->quad(TriangleBatch::vertex(Vec3(toScreen(gx0, gy0), 0), {g.u0, g.v0}, colour),
+                                 TriangleBatch::vertex(Vec3(toScreen(gx1, gy0), 0), {g.u1, g.v0}, colour),
+                                 TriangleBatch::vertex(Vec3(toScreen(gx1, gy1), 0), {g.u1, g.v1}, colour),
+                                 TriangleBatch::vertex(Vec3(toScreen(gx0, gy1), 0), {g.u0, g.v1}, colour));
+                }
             };
-            if (label.shadowColor.a > 0) {
+            if (label.shadowColor.a > 0) {  // the whole run's shadow first, so it falls behind every glyph
                 Rgba shadow = label.shadowColor;
                 shadow.a *= c.a;
-                quad(label.shadowOffset, shadow);
+                glyphs(label.shadowOffset, shadow);
             }
-            quad({0, 0}, c);
-            x += static_cast<float>(t->width) / glyphScale;
+            glyphs({0, 0}, c);
+            x += static_cast<float>(laidOut.width) * units;
         }
         top -= height;
     }

@@ -37,6 +37,7 @@ private:
         bool richText = true;
         RichText parsed;
         long long lastSeen = 0;
+        float lastScale = 0;  // how large it showed last frame
     };
 
     void drawTree(SceneNode& node, float alphaAbove, bool isCanvasRoot);
@@ -44,7 +45,7 @@ private:
     /// A picture kept as a grid of alphas (GpuTexture::drawnAsGrid), as coloured triangles.
     void drawGrid(const GpuTexture& picture, const Vec2 (&corners)[4], Rgba color);
     void drawLabel(const Label& label, const RectTransform& rect, float alpha);
-    const RichText& parsed(const Label& label);
+    ParsedLabel& parsed(const Label& label);
 
     Shaders* shaders_ = nullptr;
     GpuCache* cache_ = nullptr;

@@ -429,19 +429,22 @@ void WorldRenderer::drawSprite(const SpriteRenderer& sprite) {
 
 void WorldRenderer::drawText(const TextMesh& text) {
     int column = TextAnchor::column(text.anchor), row = TextAnchor::row(text.anchor);
-    const GpuTexture* picture = text_->texture(text.text, kTextMeshPixels, column);
-    if (!picture) return;
+    const TextLayout& laidOut = text_->layout(text.text, kTextMeshPixels, column);
+    if (laidOut.glyphs.empty()) return;
     float unitsPerTexel = text.glyphHeight() / kTextMeshPixels;
-    float w = static_cast<float>(picture->width) * unitsPerTexel, h = static_cast<float>(picture->height) * unitsPerTexel;
-    float x0 = -0.5f * static_cast<float>(column) * w, y1 = 0.5f * static_cast<float>(row) * h;
-    float x1 = x0 + w, y0 = y1 - h;
+    float w = static_cast<float>(laidOut.width) * unitsPerTexel, h = static_cast<float>(laidOut.height) * unitsPerTexel;
+    float left = -0.5f * static_cast<float>(column) * w, top = 0.5f * static_cast<float>(row) * h;
     const SceneNode& n = text.node();
-    batch_->useTexture(picture->id);
     Rgba c = text.color;
-    batch_->quad(TriangleBatch::vertex(n.transformPoint({x0, y0, 0}), {0, 0}, c),
-                 TriangleBatch::vertex(n.transformPoint({x1, y0, 0}), {1, 0}, c),
-                 TriangleBatch::vertex(n.transformPoint({x1, y1, 0}), {1, 1}, c),
-                 TriangleBatch::vertex(n.transformPoint({x0, y1, 0}), {0, 1}, c));
+    for (const GlyphQuad& g : laidOut.glyphs) {
+        float x0 = left + g.left * unitsPerTexel, x1 = left + g.right * unitsPerTexel;
+        float y1 = top - g.top * unitsPerTexel, y0 = top - g.bottom * unitsPerTexel;
+        batch_->useTexture(g.texture);
+        batch_->quad(TriangleBatch::vertex(n.transformPoint({x0, y0, 0}), {g.u0, g.v0}, c),
+                     TriangleBatch::vertex(n.transformPoint({x1, y0, 0}), {g.u1, g.v0}, c),
+                     TriangleBatch::vertex(n.transformPoint({x1, y1, 0}), {g.u1, g.v1}, c),
+                     TriangleBatch::vertex(n.transformPoint({x0, y1, 0}), {g.u0, g.v1}, c));
+    }
 }
 
 float WorldRenderer::particleReach(float alpha) {
