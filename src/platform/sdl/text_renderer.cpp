@@ -52,6 +52,7 @@ bool TextRenderer::open(const std::string& contentDir, Log& log, std::string& er
     glyphs_.reserve(kGlyphRoom);
     fonts_.reserve(kMaxSize);  // a font is never moved while a layout holds it
     layout_.glyphs.reserve(256);
+    lines_.reserve(16);
     codepoints_.reserve(256);
     setTextMeasure([this](std::string_view text, float size) { return measure(text, size); });
     return true;
@@ -209,25 +210,24 @@ const TextLayout& TextRenderer::layout(std::string_view text, float size, int al
     decodeUtf8Into(text, codepoints_);
     std::u32string_view all = codepoints_;
 
-    int lines = 0;
-    for (size_t start = 0; start <= all.size(); ++lines) {
+    lines_.clear();
+    for (size_t start = 0; start <= all.size();) {
         size_t end = std::min(all.find(U'\n', start), all.size());
-        int boxLeft = 0;
-        layout_.width = std::max(layout_.width, lineWidth(*f, all.substr(start, end - start), boxLeft));
+        Line& line = lines_.emplace_back();
+        line.start = start, line.end = end;
+        line.width = lineWidth(*f, all.substr(start, end - start), line.boxLeft);
+        layout_.width = std::max(layout_.width, line.width);
         start = end + 1;
     }
-    layout_.height = (lines - 1) * f->lineSkip + f->height;
+    layout_.height = static_cast<int>(lines_.size() - 1) * f->lineSkip + f->height;
 
     auto* ttf = static_cast<TTF_Font*>(f->font);
     const float texel = 1.0f / static_cast<float>(GlyphAtlas::kPageSize);
     int top = 0;
-    for (size_t start = 0; start <= all.size(); top += f->lineSkip) {
-        size_t end = std::min(all.find(U'\n', start), all.size());
-        std::u32string_view line = all.substr(start, end - start);
-        int boxLeft = 0;
-        int width = lineWidth(*f, line, boxLeft);
-        int shift = std::clamp(align, 0, 2) * (layout_.width - width) / 2;
-        int pen = shift - boxLeft;
+    for (const Line& extent : lines_) {
+        std::u32string_view line = all.substr(extent.start, extent.end - extent.start);
+        int shift = std::clamp(align, 0, 2) * (layout_.width - extent.width) / 2;
+        int pen = shift - extent.boxLeft;
         char32_t previous = 0;
         for (char32_t cp : line) {
             if (previous) pen += TTF_GetFontKerningSizeGlyphs32(ttf, static_cast<Uint32>(previous), static_cast<Uint32>(cp));
@@ -252,7 +252,7 @@ const TextLayout& TextRenderer::layout(std::string_view text, float size, int al
             pen += g.advance;
             previous = cp;
         }
-        start = end + 1;
+        top += f->lineSkip;
     }
     return layout_;
 }

@@ -92,6 +92,12 @@ private:
     std::unordered_map<std::uint32_t, Glyph> glyphs_;  // by size and code point
     GlyphAtlas atlas_;
     TextLayout layout_;
+    /// A line of the text being laid out: its code points [start, end), width and box's left.
+    struct Line {
+        size_t start = 0, end = 0;
+        int width = 0, boxLeft = 0;
+    };
+    std::vector<Line> lines_;
     std::u32string codepoints_;            // reused, so laying out does not allocate
     std::vector<std::uint8_t> alphas_;     // a glyph's picture being cut out
     bool ttfStarted_ = false;
