@@ -8,7 +8,7 @@
 // of play and 60 drawn frames, the frames per second at the median, the time from opening the
 // window to the first frame, and heap allocations per frame: all of this thread's, ours (the
 // game, the engine layer, SDL and the other libraries it calls), the graphics driver's (Mesa
-// inside the GL calls), and those of events and step alone.
+// inside the GL calls), and those of events and step alone; and in how many frames we allocated.
 // HT_BENCH_SCREENSHOTS=DIR also saves measured frames 100, 300, 500 (and every 200th after)
 // as DIR/<case>_<frame>.png, to compare the look of two builds (the times then include it).
 // Run: build/ht_bench --benchmark_filter=Windowed
@@ -90,9 +90,11 @@ void windowedFrames(benchmark::State& state, const char* label, const std::strin
         }
         }
         long long stepAllocations = 0;  // events and the engine's step, without the drawing
+        int framesAllocating = 0;       // frames in which we allocated at all
         int measured = -1;  // the measured frame being drawn, -1 before them
+        auto ours = [] { return threadAllocationCount() - threadDriverAllocationCount(); };
         auto frame = [&] {
-            long long before = threadAllocationCount();
+            long long before = threadAllocationCount(), oursBefore = ours();
             desktop.pollEvents(engine);
             step();
             stepAllocations += threadAllocationCount() - before;
@@ -100,6 +102,7 @@ void windowedFrames(benchmark::State& state, const char* label, const std::strin
             if (measured >= 0) keepScreenshot(desktop, name, measured);
             desktop.present();
             desktop.finish();
+            if (ours() != oursBefore) ++framesAllocating;
         };
         frame();
         FrameSamples first(1);
@@ -114,6 +117,7 @@ void windowedFrames(benchmark::State& state, const char* label, const std::strin
         const int frames = solution ? kMaxSolutionFrames : kFrames;
         FrameSamples samples(static_cast<std::size_t>(frames));
         stepAllocations = 0;
+        framesAllocating = 0;
         AllocationWindow allocations;
         for (measured = 0; measured < frames && !(solution && solution->finished()); ++measured) {
             auto start = FrameSamples::Clock::now();
@@ -123,6 +127,7 @@ void windowedFrames(benchmark::State& state, const char* label, const std::strin
         const int played = measured;
         allocations.report(state, "allocs_per_frame", played);
         state.counters["step_allocs_per_frame"] = static_cast<double>(stepAllocations) / played;
+        state.counters["frames_allocating_ours"] = framesAllocating;
         if (solution) state.counters["level_completed"] = solution->completed() ? 1 : 0;
         samples.report(state, true);
         double median = samples.percentile(50) / 1000, p99 = samples.percentile(99) / 1000;
@@ -131,10 +136,10 @@ void windowedFrames(benchmark::State& state, const char* label, const std::strin
         state.counters["fps_p50"] = median > 0 ? 1000 / median : 0;
         state.counters["first_frame_ms"] = firstMs;
         std::printf("windowed %s 1280x720 offscreen, %s: p50 %.2f ms (%.0f fps), p99 %.2f ms, worst %.2f ms of %d frames; "
-                    "first frame %.1f ms; allocations per frame: %.2f ours, %.2f in the GL driver\n",
+                    "first frame %.1f ms; allocations per frame: %.2f ours (in %d of the frames), %.2f in the GL driver\n",
                     label, renderThreads > 0 ? (std::to_string(renderThreads) + " render thread(s)").c_str() : "Mesa's threads",
                     median, median > 0 ? 1000 / median : 0, p99, worst, played, firstMs,
-                    state.counters["allocs_per_frame_ours"].value, state.counters["allocs_per_frame_driver"].value);
+                    state.counters["allocs_per_frame_ours"].value, framesAllocating, state.counters["allocs_per_frame_driver"].value);
     }
 }
 
