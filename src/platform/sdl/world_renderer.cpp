@@ -140,6 +140,7 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     Mat4 view = camera.viewMatrix(), projection = camera.projectionMatrix();
     setViewPlanes(projection * view);
     eye_ = camera.node().position();
+    forward_ = camera.node().forward();
     pixelsAtUnit_ = 0.5f * static_cast<float>(y1 - y0) / std::tan(camera.fieldOfView * mathf::kDegToRad * 0.5f);
     for (const LitProgram* lit : {&shaders_->lit, &shaders_->litUntextured}) {
         glUseProgram(lit->id);
@@ -334,7 +335,13 @@ void WorldRenderer::drawMesh(const MeshRenderer& renderer) {
     Quat rotation = node.rotation();
     float largestScale = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
     Vec3 center = position + rotation * Vec3::scale(scale, mesh->boundsCenter);
-    if (!inView(center, mesh->boundsRadius * largestScale)) return;  // wholly outside the view
+    float radius = mesh->boundsRadius * largestScale;
+    if (!inView(center, radius)) return;  // wholly outside the view
+    if (!mesh->coarser.empty()) {
+        // Seen small, a round mesh with fewer segments shows the same outline to a fraction of a pixel.
+        float nearest = Vec3::dot(center - eye_, forward_) - radius;
+        if (nearest > 0) mesh = &mesh->detailFor(mesh->roundRadius * largestScale * pixelsAtUnit_ / nearest, kOutlineTolerancePixels);
+    }
     // A mesh without a picture is drawn by the program that reads none.
     const GpuTexture& picture = cache_->texture(renderer.shownTexture());
     const LitProgram& lit = picture.id == cache_->white().id ? shaders_->litUntextured : shaders_->lit;

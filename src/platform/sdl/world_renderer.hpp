@@ -51,6 +51,8 @@ private:
     /// Pixels a texel must show at least, across and up, to be read without mipmaps: a margin
     /// over one for the slant the renderer's choice of mipmap sees and this test does not.
     static constexpr float kLeastTexelPixels = 1.0f;
+    /// Pixels the outline of a round mesh drawn with fewer segments may stray from the finest one's.
+    static constexpr float kOutlineTolerancePixels = 0.25f;
     /// Opaque meshes handed to the driver between flushes.
     static constexpr int kDrawsPerFlush = 64;
 
@@ -104,6 +106,7 @@ private:
     std::vector<Transparent> transparent_;
     float viewPlanes_[6][4] = {};
     Vec3 eye_;                  // the camera's position
+    Vec3 forward_;              // and the way it looks
     float pixelsAtUnit_ = 0;    // pixels across a world unit one unit in front of the camera
     bool level0Bound_ = false;  // meshes are read through the full-size level's sampler
 
