@@ -59,6 +59,7 @@ void WorldRenderer::open(Shaders& shaders, GpuCache& cache, TextRenderer& text, 
     texts_.reserve(32);
     particles_.reserve(32);
     transparent_.reserve(256);
+    opaque_.reserve(256);
     cameras_.reserve(8);
 }
 
@@ -167,15 +168,21 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     transparent_.clear();
-    int opaqueDraws = 0;
+    opaque_.clear();
     for (int i = 0; i < static_cast<int>(meshes_.size()); ++i) {
         const MeshRenderer& m = *meshes_[static_cast<size_t>(i)];
         if (!camera.drawsLayer(m.node().layer())) continue;
-        if (m.color.a < 0.999f || cache_->texture(m.shownTexture()).translucent) {
-            transparent_.push_back({depthAlong(camera, m.node().position()), Kind::Mesh, i});
-            continue;
-        }
-        drawMesh(m);
+        bool translucent = m.color.a < 0.999f || cache_->texture(m.shownTexture()).translucent;
+        (translucent ? transparent_ : opaque_).push_back({depthAlong(camera, m.node().position()), Kind::Mesh, i});
+    }
+    // Near to far: what stands in front fills its pixels first, and the depth test then spares
+    // the wall behind it the texture reads and lighting there.
+    std::sort(opaque_.begin(), opaque_.end(), [](const Transparent& a, const Transparent& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.index < b.index;
+    });
+    int opaqueDraws = 0;
+    for (const Transparent& o : opaque_) {
+        drawMesh(*meshes_[static_cast<size_t>(o.index)]);
         // A software renderer rasterizes what was flushed on its own threads while this one
         // goes on submitting: the frame then costs about the longer of the two, not their sum.
         if (++opaqueDraws % kDrawsPerFlush == 0) glFlush();

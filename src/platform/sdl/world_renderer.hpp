@@ -42,6 +42,7 @@ public:
 
 private:
     enum class Kind { Mesh, Sprite, Text, Particles };
+    /// A thing to draw in order of its depth (world units along the camera's view).
     struct Transparent {
         float depth;
         Kind kind;
@@ -104,6 +105,7 @@ private:
     std::vector<TextMesh*> texts_;
     std::vector<ParticleSystem*> particles_;
     std::vector<Transparent> transparent_;
+    std::vector<Transparent> opaque_;  // meshes, drawn near to far
     float viewPlanes_[6][4] = {};
     Vec3 eye_;                  // the camera's position
     Vec3 forward_;              // and the way it looks
