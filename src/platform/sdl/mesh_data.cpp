@@ -1,18 +1,17 @@
 #include "platform/sdl/mesh_data.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cmath>
-#include <algorithm>
 
 #include "platform/math.hpp"
 
 namespace ht::gl {
 
 namespace {
-
 
 void addVertex(MeshData& m, Vec3 p, Vec3 n, float u, float v) {
     m.vertices.insert(m.vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, u, v});

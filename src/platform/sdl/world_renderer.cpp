@@ -177,11 +177,11 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     }
     // Near to far: what stands in front fills its pixels first, and the depth test then spares
     // the wall behind it the texture reads and lighting there.
-    std::sort(opaque_.begin(), opaque_.end(), [](const Transparent& a, const Transparent& b) {
+    std::sort(opaque_.begin(), opaque_.end(), [](const Queued& a, const Queued& b) {
         return a.depth != b.depth ? a.depth < b.depth : a.index < b.index;
     });
     int opaqueDraws = 0;
-    for (const Transparent& o : opaque_) {
+    for (const Queued& o : opaque_) {
         drawMesh(*meshes_[static_cast<size_t>(o.index)]);
         // A software renderer rasterizes what was flushed on its own threads while this one
         // goes on submitting: the frame then costs about the longer of the two, not their sum.
@@ -199,8 +199,8 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     addTransparent(particles_, Kind::Particles);
     if (transparent_.empty()) return;
 
-    // Transparent things far to near, blended, without writing depth.
-    std::sort(transparent_.begin(), transparent_.end(), [](const Transparent& a, const Transparent& b) {
+    // Queued things far to near, blended, without writing depth.
+    std::sort(transparent_.begin(), transparent_.end(), [](const Queued& a, const Queued& b) {
         if (a.depth != b.depth) return a.depth > b.depth;
         if (a.kind != b.kind) return a.kind < b.kind;
         return a.index < b.index;
@@ -208,7 +208,7 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const Transparent& t : transparent_) {
+    for (const Queued& t : transparent_) {
         size_t i = static_cast<size_t>(t.index);
         switch (t.kind) {
         case Kind::Mesh:

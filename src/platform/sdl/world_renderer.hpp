@@ -1,7 +1,8 @@
 #pragma once
 // The world as the cameras see it: cameras in increasing depth, each clearing its viewport
-// as its flags say, then lit opaque meshes, then everything transparent far to near
-// (meshes with a transparent colour or picture, sprites, particles, 3D text).
+// as its flags say, then lit opaque meshes near to far, then the sky, then everything
+// transparent far to near (meshes with a transparent colour or picture, sprites, particles,
+// 3D text).
 
 #include <vector>
 
@@ -42,8 +43,8 @@ public:
 
 private:
     enum class Kind { Mesh, Sprite, Text, Particles };
-    /// A thing to draw in order of its depth (world units along the camera's view).
-    struct Transparent {
+    /// A thing queued to be drawn in order of its depth (world units along the camera's view).
+    struct Queued {
         float depth;
         Kind kind;
         int index;
@@ -104,8 +105,8 @@ private:
     std::vector<SpriteRenderer*> sprites_;
     std::vector<TextMesh*> texts_;
     std::vector<ParticleSystem*> particles_;
-    std::vector<Transparent> transparent_;
-    std::vector<Transparent> opaque_;  // meshes, drawn near to far
+    std::vector<Queued> transparent_;
+    std::vector<Queued> opaque_;  // meshes, drawn near to far
     float viewPlanes_[6][4] = {};
     Vec3 eye_;                  // the camera's position
     Vec3 forward_;              // and the way it looks
