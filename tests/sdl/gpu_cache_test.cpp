@@ -207,6 +207,29 @@ TEST(GpuCacheFaces, TwoParallelPlanesOrAPictureLaidOnUnevenlyAreNotFlatSides) {
     EXPECT_EQ(GpuCache::findFaces(one).size(), 1u);
 }
 
+TEST(GpuMeshDetail, TheCoarsestCopyWhoseOutlineStaysWithinTheTolerance) {
+    GpuMesh sphere;
+    sphere.segments = 32;
+    for (int segments : {16, 8}) sphere.coarser.emplace_back().segments = segments;
+    struct Case {
+        float radiusPixels;
+        int segments;
+    } cases[] = {
+        {1000, 32}, {40, 32},  // 16 segments stray 0.77 px at 40 px
+        {12, 16},  {3, 8},      // 8 segments stray 0.23 px at 3 px
+        {0, 8},
+    };
+    for (const Case& c : cases) {
+        const GpuMesh& chosen = sphere.detailFor(c.radiusPixels, 0.25f);
+        EXPECT_EQ(chosen.segments, c.segments) << c.radiusPixels;
+        if (&chosen != &sphere) {
+            EXPECT_LE(c.radiusPixels * (1 - std::cos(mathf::kPi / static_cast<float>(chosen.segments))), 0.25f) << c.radiusPixels;
+        }
+    }
+    GpuMesh box;  // no coarser copies: always itself
+    EXPECT_EQ(&box.detailFor(0, 0.25f), &box);
+}
+
 TEST(ParticleReach, BeyondItsReachADotChangesNoColour) {
     for (float alpha : {1.0f, 0.5f, 0.1f, 0.02f, 0.005f}) {
         float reach = WorldRenderer::particleReach(alpha);

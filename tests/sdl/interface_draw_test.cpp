@@ -106,6 +106,24 @@ TEST_F(InterfaceDraw, GroupsFadeAndRectanglesTurnWithTheirNodes) {
     EXPECT_TRUE(near(at(370, 200), {0, 0, 0}));
 }
 
+TEST_F(InterfaceDraw, AShadeWithoutAPictureDarkensWhatIsUnderItAndPicturesAfterItStillShow) {
+    HT_OPEN_OR_SKIP(400, 400);
+    SceneNode& root = canvas();
+    image(root, {0.25f, 0.5f}, {100, 100}, Rgba::white());
+    image(root, {0.5f, 0.5f}, {400, 400}, {0, 0, 0, 0.5f});  // the shade over everything
+    Image& panel = image(root, {0.75f, 0.5f}, {150, 60}, Rgba::white());
+    panel.sprite = "ui/panel";  // a light grey middle
+    Image& half = image(root, {0.5f, 0.1f}, {200, 20}, {1, 0, 0, 1});
+    half.fillMethod = Image::Horizontal;
+    half.fillAmount = 0.5f;
+    draw();
+    EXPECT_TRUE(near(at(100, 200), {128, 128, 128}, 3));
+    EXPECT_TRUE(near(at(300, 200), {210, 210, 210}, 8));
+    EXPECT_TRUE(near(at(200, 300), {0, 0, 0}));
+    EXPECT_TRUE(near(at(140, 40), {255, 0, 0}));
+    EXPECT_TRUE(near(at(260, 40), {0, 0, 0}));
+}
+
 TEST_F(InterfaceDraw, LabelsUseTheFontAndItsMarkup) {
     HT_OPEN_OR_SKIP(400, 200);
     SceneNode& root = canvas();

@@ -29,9 +29,10 @@ TEST(MeshData, PrimitivesFitTheUnitCubeWithOutwardFrontFaces) {
         {"box", {0.5f, 0.5f, 0.5f}},     {"sphere", {0.5f, 0.5f, 0.5f}},   {"cylinder", {0.5f, 0.5f, 0.5f}},
         {"capsule", {0.25f, 0.5f, 0.25f}}, {"quad", {0.5f, 0.5f, 0}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+        for (int segments : {kRoundSegments, kRoundSegments / 2, 8}) {
         MeshData m;
-        ASSERT_TRUE(buildPrimitive(c.name, m)) << c.name;
+        ASSERT_TRUE(buildPrimitive(c.name, m, segments)) << c.name;
         Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
         for (int i = 0; i < m.vertexCount(); ++i) {
             Vec3 p = position(m, static_cast<std::uint32_t>(i));
@@ -53,9 +54,40 @@ TEST(MeshData, PrimitivesFitTheUnitCubeWithOutwardFrontFaces) {
             Vec3 outward = normal(m, m.indices[t]) + normal(m, m.indices[t + 1]) + normal(m, m.indices[t + 2]);
             EXPECT_LT(Vec3::dot(cross, outward), 0) << c.name << " triangle " << t / 3;
         }
-    }
+        }
     MeshData m;
     EXPECT_FALSE(buildPrimitive("teapot", m));
+}
+
+TEST(MeshData, RoundPrimitivesWithFewerSegmentsHaveFewerTrianglesOnTheSameCurve) {
+    struct Case {
+        const char* name;
+        size_t triangles;  // at kRoundSegments
+    } cases[] = {{"sphere", 1024}, {"capsule", 1088}, {"cylinder", 128}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(isRoundPrimitive(c.name)) << c.name;
+        MeshData fine, coarse;
+        ASSERT_TRUE(buildPrimitive(c.name, fine));
+        ASSERT_TRUE(buildPrimitive(c.name, coarse, kRoundSegments / 4));
+        EXPECT_EQ(fine.indices.size() / 3, c.triangles) << c.name;
+        EXPECT_LE(coarse.indices.size() * 4, fine.indices.size()) << c.name;  // at most a quarter
+        // Every vertex of the coarse one lies on the fine one's curve.
+        float radius = roundRadius(c.name);
+        for (int i = 0; i < coarse.vertexCount(); ++i) {
+            Vec3 p = position(coarse, static_cast<std::uint32_t>(i));
+            float around = std::sqrt(p.x * p.x + p.z * p.z);
+            if (std::string_view(c.name) == "sphere") {
+                EXPECT_NEAR(p.length(), radius, 1e-4f);
+            } else if (std::string_view(c.name) == "capsule" && std::fabs(p.y) > 0.25f) {
+                EXPECT_NEAR((p - Vec3(0, p.y > 0 ? 0.25f : -0.25f, 0)).length(), radius, 1e-4f);
+            } else if (around > 1e-4f) {
+                EXPECT_NEAR(around, radius, 1e-4f) << c.name;
+            }
+        }
+    }
+    EXPECT_FALSE(isRoundPrimitive("box"));
+    EXPECT_FALSE(isRoundPrimitive("quad"));
+    EXPECT_EQ(roundRadius("box"), 0);
 }
 
 TEST(MeshData, FileFacesAreFannedAndTurnedToTheirNormals) {

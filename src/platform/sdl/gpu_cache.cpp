@@ -19,6 +19,9 @@ namespace ht::gl {
 
 namespace {
 
+/// Segments around the coarsest copy of a round primitive.
+constexpr int kFewestRoundSegments = 8;
+
 bool endsWith(const std::string& s, const char* suffix) {
     std::string tail(suffix);
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -85,10 +88,14 @@ void GpuCache::preload() {
 }
 
 void GpuCache::release() {
-    for (auto& [name, m] : meshes_) {
+    auto remove = [](GpuMesh& m) {
         if (m.vertexArray) glDeleteVertexArrays(1, &m.vertexArray);
         if (m.vertexBuffer) glDeleteBuffers(1, &m.vertexBuffer);
         if (m.indexBuffer) glDeleteBuffers(1, &m.indexBuffer);
+    };
+    for (auto& [name, m] : meshes_) {
+        remove(m);
+        for (GpuMesh& c : m.coarser) remove(c);
     }
     meshes_.clear();
     for (auto& [name, t] : textures_)
@@ -124,6 +131,16 @@ const GpuMesh* GpuCache::mesh(const std::string& name) {
     GpuMesh uploaded;
     if (readMesh(name, data, error)) uploaded = upload(data);
     else if (log_) log_->info("mesh \"" + name + "\": " + error);
+    if (uploaded.indexCount > 0 && isRoundPrimitive(name)) {
+        uploaded.roundRadius = roundRadius(name);
+        uploaded.segments = kRoundSegments;
+        for (int segments = kRoundSegments / 2; segments >= kFewestRoundSegments; segments /= 2) {
+            buildPrimitive(name, data, segments);
+            GpuMesh& copy = uploaded.coarser.emplace_back(upload(data));
+            copy.segments = segments;
+            copy.roundRadius = uploaded.roundRadius;
+        }
+    }
     GpuMesh& stored = meshes_[name] = uploaded;
     return stored.indexCount > 0 ? &stored : nullptr;
 }
@@ -357,6 +374,12 @@ GpuMesh GpuCache::upload(const MeshData& data) {
     }
     m.faces = findFaces(data);
     return m;
+}
+
+const GpuMesh& GpuMesh::detailFor(float radiusPixels, float tolerance) const {
+    for (auto c = coarser.rbegin(); c != coarser.rend(); ++c)
+        if (radiusPixels * (1 - std::cos(mathf::kPi / static_cast<float>(c->segments))) <= tolerance) return *c;
+    return *this;
 }
 
 std::vector<GpuMesh::Face> GpuCache::findFaces(const MeshData& data) {

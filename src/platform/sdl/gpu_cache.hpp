@@ -34,6 +34,16 @@ struct GpuMesh {
     /// capsules, modelled meshes), whose pictures are always filtered with their mipmaps.
     static constexpr int kMaxFaces = 6;
     std::vector<Face> faces;
+
+    /// Round primitives: the radius (mesh units) of their curve, the segments around it, and
+    /// copies with half the segments, then a quarter, for when they show small. A software
+    /// renderer spends on each vertex and triangle whatever the pixels they cover.
+    float roundRadius = 0;
+    int segments = 0;
+    std::vector<GpuMesh> coarser;
+    /// The coarsest copy whose outline strays from the true curve by at most `tolerance`
+    /// pixels when the curve's radius shows `radiusPixels` long.
+    const GpuMesh& detailFor(float radiusPixels, float tolerance) const;
 };
 
 struct GpuTexture {

@@ -115,6 +115,19 @@ void InterfaceRenderer::drawImage(const Image& image, const RectTransform& rect,
         drawGrid(picture, corners, c);
         return;
     }
+    float u0 = 0, u1 = 1;  // of the width, as a horizontal fill shows it
+    if (image.fillMethod == Image::Horizontal) {
+        Rect full = rect.screenRect();
+        Rect shown = image.filledRect(full);
+        if (full.width != 0) {
+            u0 = (shown.x - full.x) / full.width;
+            u1 = (shown.xMax() - full.x) / full.width;
+        }
+    }
+    if (picture.id == cache_->white().id && image.fillMethod != Image::Radial360) {
+        drawColor(corners, u0, u1, c);
+        return;
+    }
     float across = shape.across.length(), up = shape.up.length();
     bool fullSizeOrMore = across >= static_cast<float>(picture.width) && up >= static_cast<float>(picture.height);
     batch_->useTexture(picture.id, fullSizeOrMore ? cache_->level0Sampler() : 0);
@@ -137,15 +150,6 @@ void InterfaceRenderer::drawImage(const Image& image, const RectTransform& rect,
         for (size_t i = 0; i + 1 < fan_.size(); ++i)
             batch_->triangle(vertex(0.5f, 0.5f), vertex(fan_[i].x, fan_[i].y), vertex(fan_[i + 1].x, fan_[i + 1].y));
         return;
-    }
-    float u0 = 0, u1 = 1;
-    if (image.fillMethod == Image::Horizontal) {
-        Rect full = rect.screenRect();
-        Rect shown = image.filledRect(full);
-        if (full.width != 0) {
-            u0 = (shown.x - full.x) / full.width;
-            u1 = (shown.xMax() - full.x) / full.width;
-        }
     }
     // Shown smaller than half its size, filtering reaches past the cells' margins.
     bool halfSizeOrMore = across * 2 >= static_cast<float>(picture.width) && up * 2 >= static_cast<float>(picture.height);
@@ -180,13 +184,26 @@ void InterfaceRenderer::drawImage(const Image& image, const RectTransform& rect,
     }
 }
 
+Vec2 InterfaceRenderer::toClip(Vec2 pixels) const { return {pixels.x * pixelsToClip_.x - 1, pixels.y * pixelsToClip_.y - 1}; }
+
+void InterfaceRenderer::drawColor(const Vec2 (&corners)[4], float u0, float u1, Rgba color) {
+    Vec2 clip[4];
+    for (int i = 0; i < 4; ++i) clip[i] = toClip(corners[i]);
+    Parallelogram shape = fromCorners(clip);
+    auto vertex = [&](float u, float v) { return TriangleBatch::vertex(Vec3(shape.at(u, v), 0), {u, v}, color); };
+    batch_->flush();
+    glUseProgram(shaders_->plain.id);
+    batch_->quad(vertex(u0, 0), vertex(u1, 0), vertex(u1, 1), vertex(u0, 1));
+    batch_->flush();
+    glUseProgram(shaders_->interface.id);
+}
+
 void InterfaceRenderer::drawGrid(const GpuTexture& picture, const Vec2 (&corners)[4], Rgba color) {
     constexpr int n = GpuTexture::kGrid;
     constexpr float kNothing = 0.5f / 255;  // blends to no change in 8 bits
-    // The plain program takes positions as they reach the screen: pixels, then -1..1.
-    Vec2 toClip[4];
-    for (int i = 0; i < 4; ++i) toClip[i] = {corners[i].x * pixelsToClip_.x - 1, corners[i].y * pixelsToClip_.y - 1};
-    Parallelogram shape = fromCorners(toClip);
+    Vec2 clip[4];
+    for (int i = 0; i < 4; ++i) clip[i] = toClip(corners[i]);
+    Parallelogram shape = fromCorners(clip);
     Rgba tint = {color.r * picture.gridColor.r, color.g * picture.gridColor.g, color.b * picture.gridColor.b, color.a};
     auto vertex = [&](int x, int y) {
         float u = static_cast<float>(x) / n, v = static_cast<float>(y) / n;

@@ -42,6 +42,11 @@ private:
 
     void drawTree(SceneNode& node, float alphaAbove, bool isCanvasRoot);
     void drawImage(const Image& image, const RectTransform& rect, float alpha);
+    /// Where a point in pixels reaches the screen, -1..1: the plain program takes positions so.
+    Vec2 toClip(Vec2 pixels) const;
+    /// An image without a picture, from u0 to u1 of its width: one colour needs no texture
+    /// read, and a software renderer fills such a rectangle (a screen-wide shade) for less.
+    void drawColor(const Vec2 (&corners)[4], float u0, float u1, Rgba color);
     /// A picture kept as a grid of alphas (GpuTexture::drawnAsGrid), as coloured triangles.
     void drawGrid(const GpuTexture& picture, const Vec2 (&corners)[4], Rgba color);
     void drawLabel(const Label& label, const RectTransform& rect, float alpha);

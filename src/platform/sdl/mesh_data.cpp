@@ -1,5 +1,6 @@
 #include "platform/sdl/mesh_data.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -11,9 +12,6 @@
 namespace ht::gl {
 
 namespace {
-
-constexpr int kSegments = 32;  // around the y axis
-constexpr int kStacks = 16;    // pole to pole
 
 void addVertex(MeshData& m, Vec3 p, Vec3 n, float u, float v) {
     m.vertices.insert(m.vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, u, v});
@@ -56,20 +54,20 @@ struct Ring {
     float y, radius, phi;
 };
 
-void addRevolution(MeshData& m, const Ring* rings, int count) {
+void addRevolution(MeshData& m, const Ring* rings, int count, int segments) {
     std::uint32_t first = nextIndex(m);
     for (int i = 0; i < count; ++i) {
-        for (int j = 0; j <= kSegments; ++j) {
-            float theta = 2 * mathf::kPi * static_cast<float>(j) / kSegments;
+        for (int j = 0; j <= segments; ++j) {
+            float theta = 2 * mathf::kPi * static_cast<float>(j) / static_cast<float>(segments);
             float c = std::cos(theta), s = std::sin(theta);
             Vec3 n{c * std::cos(rings[i].phi), std::sin(rings[i].phi), s * std::cos(rings[i].phi)};
             addVertex(m, {c * rings[i].radius, rings[i].y, s * rings[i].radius}, n,
-                      static_cast<float>(j) / kSegments, rings[i].y + 0.5f);
+                      static_cast<float>(j) / static_cast<float>(segments), rings[i].y + 0.5f);
         }
     }
-    const std::uint32_t stride = kSegments + 1;
+    const std::uint32_t stride = static_cast<std::uint32_t>(segments) + 1;
     for (int i = 0; i + 1 < count; ++i)
-        for (std::uint32_t j = 0; j < kSegments; ++j) {
+        for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(segments); ++j) {
             std::uint32_t a = first + static_cast<std::uint32_t>(i) * stride + j;
             addQuad(m, a, a + 1, a + stride + 1, a + stride);
         }
@@ -83,35 +81,36 @@ void sphereRings(std::vector<Ring>& out, float cy, float r, float phi0, float ph
     }
 }
 
-void buildSphere(MeshData& m) {
+void buildSphere(MeshData& m, int segments) {
     std::vector<Ring> rings;
-    sphereRings(rings, 0, 0.5f, -mathf::kPi / 2, mathf::kPi / 2, kStacks);
-    addRevolution(m, rings.data(), static_cast<int>(rings.size()));
+    sphereRings(rings, 0, 0.5f, -mathf::kPi / 2, mathf::kPi / 2, segments / 2);
+    addRevolution(m, rings.data(), static_cast<int>(rings.size()), segments);
 }
 
-void buildCapsule(MeshData& m) {
+void buildCapsule(MeshData& m, int segments) {
     std::vector<Ring> rings;
-    sphereRings(rings, -0.25f, 0.25f, -mathf::kPi / 2, 0, kStacks / 2);
-    sphereRings(rings, 0.25f, 0.25f, 0, mathf::kPi / 2, kStacks / 2);  // the equators join as the straight part
-    addRevolution(m, rings.data(), static_cast<int>(rings.size()));
+    sphereRings(rings, -0.25f, 0.25f, -mathf::kPi / 2, 0, segments / 4);
+    sphereRings(rings, 0.25f, 0.25f, 0, mathf::kPi / 2, segments / 4);  // the equators join as the straight part
+    addRevolution(m, rings.data(), static_cast<int>(rings.size()), segments);
 }
 
-void addDisc(MeshData& m, float y, Vec3 n) {
+void addDisc(MeshData& m, float y, Vec3 n, int segments) {
     std::uint32_t centre = nextIndex(m);
     addVertex(m, {0, y, 0}, n, 0.5f, 0.5f);
-    for (int j = 0; j <= kSegments; ++j) {
-        float theta = 2 * mathf::kPi * static_cast<float>(j) / kSegments;
+    for (int j = 0; j <= segments; ++j) {
+        float theta = 2 * mathf::kPi * static_cast<float>(j) / static_cast<float>(segments);
         float c = std::cos(theta), s = std::sin(theta);
         addVertex(m, {0.5f * c, y, 0.5f * s}, n, 0.5f + 0.5f * c, 0.5f + 0.5f * s);
     }
-    for (std::uint32_t j = 0; j < kSegments; ++j) m.indices.insert(m.indices.end(), {centre, centre + 1 + j, centre + 2 + j});
+    for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(segments); ++j)
+        m.indices.insert(m.indices.end(), {centre, centre + 1 + j, centre + 2 + j});
 }
 
-void buildCylinder(MeshData& m) {
+void buildCylinder(MeshData& m, int segments) {
     const Ring side[2] = {{-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}};
-    addRevolution(m, side, 2);
-    addDisc(m, 0.5f, {0, 1, 0});
-    addDisc(m, -0.5f, {0, -1, 0});
+    addRevolution(m, side, 2, segments);
+    addDisc(m, 0.5f, {0, 1, 0}, segments);
+    addDisc(m, -0.5f, {0, -1, 0}, segments);
 }
 
 Vec3 vertexPosition(const MeshData& m, std::uint32_t i) {
@@ -169,16 +168,25 @@ bool parseIndex(std::string_view s, int count, int& out) {
 
 }  // namespace
 
-bool buildPrimitive(std::string_view name, MeshData& out) {
+bool buildPrimitive(std::string_view name, MeshData& out, int segments) {
     out.clear();
+    segments = std::max(4, segments / 4 * 4);  // a whole number of stacks in each half of a capsule
     if (name == "box") buildBox(out);
     else if (name == "quad") buildQuad(out);
-    else if (name == "sphere") buildSphere(out);
-    else if (name == "capsule") buildCapsule(out);
-    else if (name == "cylinder") buildCylinder(out);
+    else if (name == "sphere") buildSphere(out, segments);
+    else if (name == "capsule") buildCapsule(out, segments);
+    else if (name == "cylinder") buildCylinder(out, segments);
     else return false;
     orientTriangles(out);
     return true;
+}
+
+bool isRoundPrimitive(std::string_view name) { return roundRadius(name) > 0; }
+
+float roundRadius(std::string_view name) {
+    if (name == "sphere" || name == "cylinder") return 0.5f;
+    if (name == "capsule") return 0.25f;
+    return 0;
 }
 
 void orientTriangles(MeshData& mesh) {

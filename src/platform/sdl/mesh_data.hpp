@@ -31,10 +31,21 @@ struct MeshData {
     }
 };
 
+/// Segments around the round primitives (sphere, capsule, cylinder) as drawn up close; their
+/// stacks from pole to pole are half as many, so each edge turns through the same angle.
+constexpr int kRoundSegments = 32;
+
 /// Fills out with a primitive ("box", "quad", "cylinder", "sphere", "capsule"), all within
 /// the unit cube centred on the origin: the capsule is 1 tall and 0.5 wide, the cylinder 1
-/// tall and 1 wide, the quad faces -z. False for another name.
-bool buildPrimitive(std::string_view name, MeshData& out);
+/// tall and 1 wide, the quad faces -z. segments: around the round ones (a multiple of 4).
+/// False for another name.
+bool buildPrimitive(std::string_view name, MeshData& out, int segments = kRoundSegments);
+
+/// The primitive is made round with segments around it (sphere, capsule, cylinder).
+bool isRoundPrimitive(std::string_view name);
+/// Mesh units: the radius of the round primitive's curve (0 for the others). Its outline
+/// strays from the true curve by at most this × (1 − cos(π / segments)).
+float roundRadius(std::string_view name);
 
 /// Reads a mesh file's text; false with "line N: what" in error.
 bool parseMeshFile(std::string_view text, MeshData& out, std::string& error);

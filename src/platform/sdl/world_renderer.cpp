@@ -59,6 +59,7 @@ void WorldRenderer::open(Shaders& shaders, GpuCache& cache, TextRenderer& text, 
     texts_.reserve(32);
     particles_.reserve(32);
     transparent_.reserve(256);
+    opaque_.reserve(256);
     cameras_.reserve(8);
 }
 
@@ -140,6 +141,7 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     Mat4 view = camera.viewMatrix(), projection = camera.projectionMatrix();
     setViewPlanes(projection * view);
     eye_ = camera.node().position();
+    forward_ = camera.node().forward();
     pixelsAtUnit_ = 0.5f * static_cast<float>(y1 - y0) / std::tan(camera.fieldOfView * mathf::kDegToRad * 0.5f);
     for (const LitProgram* lit : {&shaders_->lit, &shaders_->litUntextured}) {
         glUseProgram(lit->id);
@@ -166,15 +168,21 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     transparent_.clear();
-    int opaqueDraws = 0;
+    opaque_.clear();
     for (int i = 0; i < static_cast<int>(meshes_.size()); ++i) {
         const MeshRenderer& m = *meshes_[static_cast<size_t>(i)];
         if (!camera.drawsLayer(m.node().layer())) continue;
-        if (m.color.a < 0.999f || cache_->texture(m.shownTexture()).translucent) {
-            transparent_.push_back({depthAlong(camera, m.node().position()), Kind::Mesh, i});
-            continue;
-        }
-        drawMesh(m);
+        bool translucent = m.color.a < 0.999f || cache_->texture(m.shownTexture()).translucent;
+        (translucent ? transparent_ : opaque_).push_back({depthAlong(camera, m.node().position()), Kind::Mesh, i});
+    }
+    // Near to far: what stands in front fills its pixels first, and the depth test then spares
+    // the wall behind it the texture reads and lighting there.
+    std::sort(opaque_.begin(), opaque_.end(), [](const Queued& a, const Queued& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.index < b.index;
+    });
+    int opaqueDraws = 0;
+    for (const Queued& o : opaque_) {
+        drawMesh(*meshes_[static_cast<size_t>(o.index)]);
         // A software renderer rasterizes what was flushed on its own threads while this one
         // goes on submitting: the frame then costs about the longer of the two, not their sum.
         if (++opaqueDraws % kDrawsPerFlush == 0) glFlush();
@@ -191,8 +199,8 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     addTransparent(particles_, Kind::Particles);
     if (transparent_.empty()) return;
 
-    // Transparent things far to near, blended, without writing depth.
-    std::sort(transparent_.begin(), transparent_.end(), [](const Transparent& a, const Transparent& b) {
+    // Queued things far to near, blended, without writing depth.
+    std::sort(transparent_.begin(), transparent_.end(), [](const Queued& a, const Queued& b) {
         if (a.depth != b.depth) return a.depth > b.depth;
         if (a.kind != b.kind) return a.kind < b.kind;
         return a.index < b.index;
@@ -200,7 +208,7 @@ void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& setti
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const Transparent& t : transparent_) {
+    for (const Queued& t : transparent_) {
         size_t i = static_cast<size_t>(t.index);
         switch (t.kind) {
         case Kind::Mesh:
@@ -334,7 +342,13 @@ void WorldRenderer::drawMesh(const MeshRenderer& renderer) {
     Quat rotation = node.rotation();
     float largestScale = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
     Vec3 center = position + rotation * Vec3::scale(scale, mesh->boundsCenter);
-    if (!inView(center, mesh->boundsRadius * largestScale)) return;  // wholly outside the view
+    float radius = mesh->boundsRadius * largestScale;
+    if (!inView(center, radius)) return;  // wholly outside the view
+    if (!mesh->coarser.empty()) {
+        // Seen small, a round mesh with fewer segments shows the same outline to a fraction of a pixel.
+        float nearest = Vec3::dot(center - eye_, forward_) - radius;
+        if (nearest > 0) mesh = &mesh->detailFor(mesh->roundRadius * largestScale * pixelsAtUnit_ / nearest, kOutlineTolerancePixels);
+    }
     // A mesh without a picture is drawn by the program that reads none.
     const GpuTexture& picture = cache_->texture(renderer.shownTexture());
     const LitProgram& lit = picture.id == cache_->white().id ? shaders_->litUntextured : shaders_->lit;

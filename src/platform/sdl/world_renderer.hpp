@@ -1,7 +1,8 @@
 #pragma once
 // The world as the cameras see it: cameras in increasing depth, each clearing its viewport
-// as its flags say, then lit opaque meshes, then everything transparent far to near
-// (meshes with a transparent colour or picture, sprites, particles, 3D text).
+// as its flags say, then lit opaque meshes near to far, then the sky, then everything
+// transparent far to near (meshes with a transparent colour or picture, sprites, particles,
+// 3D text).
 
 #include <vector>
 
@@ -42,7 +43,8 @@ public:
 
 private:
     enum class Kind { Mesh, Sprite, Text, Particles };
-    struct Transparent {
+    /// A thing queued to be drawn in order of its depth (world units along the camera's view).
+    struct Queued {
         float depth;
         Kind kind;
         int index;
@@ -51,6 +53,8 @@ private:
     /// Pixels a texel must show at least, across and up, to be read without mipmaps: a margin
     /// over one for the slant the renderer's choice of mipmap sees and this test does not.
     static constexpr float kLeastTexelPixels = 1.0f;
+    /// Pixels the outline of a round mesh drawn with fewer segments may stray from the finest one's.
+    static constexpr float kOutlineTolerancePixels = 0.25f;
     /// Opaque meshes handed to the driver between flushes.
     static constexpr int kDrawsPerFlush = 64;
 
@@ -101,9 +105,11 @@ private:
     std::vector<SpriteRenderer*> sprites_;
     std::vector<TextMesh*> texts_;
     std::vector<ParticleSystem*> particles_;
-    std::vector<Transparent> transparent_;
+    std::vector<Queued> transparent_;
+    std::vector<Queued> opaque_;  // meshes, drawn near to far
     float viewPlanes_[6][4] = {};
     Vec3 eye_;                  // the camera's position
+    Vec3 forward_;              // and the way it looks
     float pixelsAtUnit_ = 0;    // pixels across a world unit one unit in front of the camera
     bool level0Bound_ = false;  // meshes are read through the full-size level's sampler
 
