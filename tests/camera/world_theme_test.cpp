@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "camera/world_settings_script.hpp"
+#include "platform/particles.hpp"
 #include "platform/render.hpp"
 #include "support/game_fixture.hpp"
 
@@ -51,6 +52,21 @@ TEST_F(WorldThemeTest, EachWorldThemeGivesItsOwnSkyFogAndTexture) {
         textures.push_back(texture);
         bool backdrop = engine->find("World1Settings/Theme2BackgroundCamera")->activeSelf();
         EXPECT_EQ(backdrop, c.theme == 1) << c.scene;
+    }
+}
+
+TEST_F(WorldThemeTest, TheIronworksDressingStirsOnItsOwnRandomNumbers) {
+    // Steam, smoke, embers and sparks run from the first frame, and none of them draws from
+    // the level's random numbers (which the gunmen's aim and the recorded solutions rely on).
+    engine->loadSceneFileNow(fixturePath("theme_ironworks.json"));
+    run(60);
+    EXPECT_EQ(root().theme, 2);
+    for (const char* path : {"SteamNearFurnace/Steam", "Furnace/Embers", "Sparks/Sparks", "StackNear/Smoke"}) {
+        SceneNode* node = engine->find(path);
+        ASSERT_NE(node, nullptr) << path;
+        const ParticleSystem& emitter = *node->getComponent<ParticleSystem>();
+        EXPECT_TRUE(emitter.ownRandomNumbers) << path;
+        EXPECT_GT(emitter.particleCount(), 0) << path;
     }
 }
 
