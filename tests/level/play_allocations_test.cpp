@@ -79,7 +79,7 @@ TEST_P(PlayAllocations, NoFrameOfPlayAllocatesUntilTheExit) {
 INSTANTIATE_TEST_SUITE_P(Levels, PlayAllocations, ::testing::Range(0, 12),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 // The third world's first levels, the ironworks.
-INSTANTIATE_TEST_SUITE_P(IronworksLevels, PlayAllocations, ::testing::Values(26),
+INSTANTIATE_TEST_SUITE_P(IronworksLevels, PlayAllocations, ::testing::Values(26, 27),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
