@@ -109,14 +109,7 @@ TEST_P(SolutionsInView, TheHeroAndEveryTapStayInsideTheMiddleOfTheScreen) {
     reportStretch(lastFrameOfPlay);
 }
 
-std::vector<int> levelsWithSolutions() {
-    std::vector<int> levels;
-    for (int level = 0; level <= 36; ++level)
-        if (testing::hasSolution(level)) levels.push_back(level);
-    return levels;
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, SolutionsInView, ::testing::ValuesIn(levelsWithSolutions()),
+INSTANTIATE_TEST_SUITE_P(Levels, SolutionsInView, ::testing::ValuesIn(testing::levelsWithSolutions(0)),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
