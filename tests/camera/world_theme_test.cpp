@@ -3,6 +3,7 @@
 
 #include "camera/world_settings_script.hpp"
 #include "platform/physics2d.hpp"
+#include "platform/particles.hpp"
 #include "platform/render.hpp"
 #include "support/game_fixture.hpp"
 
@@ -76,6 +77,21 @@ TEST_F(WorldThemeTest, TheNightsSkylineIsTheBackgroundCamerasAndItsDressingNever
         bool glows = false;
         for (const MeshRenderer* m : meshes) glows = glows || m->emission > 0;
         EXPECT_TRUE(glows) << name;
+    }
+}
+
+TEST_F(WorldThemeTest, TheIronworksDressingStirsOnItsOwnRandomNumbers) {
+    // Steam, smoke, embers and sparks run from the first frame, and none of them draws from
+    // the level's random numbers (which the gunmen's aim and the recorded solutions rely on).
+    engine->loadSceneFileNow(fixturePath("theme_ironworks.json"));
+    run(60);
+    EXPECT_EQ(root().theme, 2);
+    for (const char* path : {"SteamNearFurnace/Steam", "Furnace/Embers", "Sparks/Sparks", "StackNear/Smoke"}) {
+        SceneNode* node = engine->find(path);
+        ASSERT_NE(node, nullptr) << path;
+        const ParticleSystem& emitter = *node->getComponent<ParticleSystem>();
+        EXPECT_TRUE(emitter.ownRandomNumbers) << path;
+        EXPECT_GT(emitter.particleCount(), 0) << path;
     }
 }
 
