@@ -107,6 +107,27 @@ TEST_F(TraversalTest, AJumpOntoARopeHangsHimBelowTheAimedPointAndSwingsWithTheLa
     EXPECT_EQ(hero().targetSwingFaceDir, 1);
 }
 
+// Swinging low over a roll table, his feet brush it: only a board may be mounted while he hangs
+// on, or the table would take him along and the rope would pull him up with it into the sky.
+TEST_F(TraversalTest, SwingingOverARollTableDoesNotMountIt) {
+    SceneNode& table = engine->instantiate("RollTable", {7.4f, 0.3f, 0}, Quat::identity());
+    SceneNode& stand = engine->instantiate("Block", {7.4f, 0.05f, 0}, Quat::identity());
+    stand.setLocalScale({2, 0.5f, 1});
+    placeHero({3.5f, 0.76f, 0});
+    aimAndRelease({0.09f, 0.245f});
+    flyToTheEnd();
+    ASSERT_TRUE(hero().isSwinging);
+    bool brushed = false;
+    for (int i = 0; i < 300; ++i) {
+        noTouch();
+        brushed = brushed || std::fabs(heroPos().x - table.position().x) < 1;
+        ASSERT_FALSE(hero().isStickingToObject) << "frame " << i;
+        ASSERT_LT(heroPos().y, 7) << "frame " << i << ": he stays under the rope";
+    }
+    EXPECT_TRUE(brushed) << "he swung over the table";
+    EXPECT_TRUE(hero().isSwinging);
+}
+
 TEST_F(TraversalTest, AnEmptyRopeSwaysOnItsOwnPhaseAndAHeldOneStaysWithinItsWidth) {
     // Two ropes side by side: neither stays still, and they do not sway in step.
     SceneNode& second = engine->instantiate("Rope", {-4, 6.5f, 0}, Quat::identity());
