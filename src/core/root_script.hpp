@@ -69,6 +69,11 @@ public:
     static bool useHealthPoints;  // true: regular mode; false: the VidevOdiv clock mode
     static float timer;           // VidevOdiv clock, seconds left
     static float health;
+    /// Health points within this of 0 count as none: tenths of damage do not add up exactly.
+    static constexpr float kHealthEpsilon = 1e-4f;
+    /// The smallest damage the hero takes (the wire's tenth of a point); what a hit leaves
+    /// below it is float error, not health.
+    static constexpr float kSmallestDamageStep = 0.1f;
     static bool haveVisitedWorldScene;
     static int lastPlayedLevel;
     static float timescale;          // scaled frame time × 60
