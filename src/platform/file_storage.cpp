@@ -286,6 +286,35 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+/// The stem of the temporary names a file's saves use ("progress.json.tmp-").
+std::string temporaryStem(const std::string& path) { return path + ".tmp-"; }
+
+/// Creates a new file of a name no one else uses, beside path: created exclusively, so
+/// nothing planted under a name (a link to another file, say) is ever opened or written
+/// through, and two games saving at once never share a temporary file. The file descriptor
+/// (or -1 with errno set) and its name in temp.
+int createTemporary(const std::string& path, std::string& temp) {
+    std::string name = temporaryStem(path) + "XXXXXX";
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) temp = name;
+    return fd;
+}
+
+/// A second name for the file at path, made as a hard link under a fresh name beside
+/// target; empty (errno set) when the folder takes no links.
+std::string linkUnderFreshName(const std::string& path, const std::string& target) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = temporaryStem(target) + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
+                           std::to_string(wallClockMs() % 100000);
+        // link never follows or replaces what stands at the new name: taken names fail.
+        if (::link(path.c_str(), name.c_str()) == 0) return name;
+        if (errno != EEXIST) return "";
+    }
+    errno = EEXIST;
+    return "";
+}
+
 }  // namespace
 
 void setStorageFaultHook(StorageFaultHook hook) { faultHook() = std::move(hook); }
@@ -415,12 +444,11 @@ void StorageFile::keepPrevious() {
     // name is missing; where links are not supported the old bytes are copied.
     struct stat st{};
     if (leavePreviousAlone_ || ::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    std::string temp = previousPath_ + ".tmp";
-    ::unlink(temp.c_str());
-    if (::link(path_.c_str(), temp.c_str()) != 0) {
-        int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string temp = linkUnderFreshName(path_, previousPath_);
+    if (temp.empty()) {
+        int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (in < 0) return;
-        int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        int out = createTemporary(previousPath_, temp);
         bool ok = out >= 0;
         char buffer[8192];
         for (ssize_t n; ok && (n = ::read(in, buffer, sizeof buffer)) > 0;) ok = writeAll(out, buffer, static_cast<std::size_t>(n));
@@ -428,11 +456,14 @@ void StorageFile::keepPrevious() {
         if (out >= 0) ::close(out);
         ::close(in);
         if (!ok) {
-            ::unlink(temp.c_str());
+            if (out >= 0) ::unlink(temp.c_str());
             return;
         }
     }
-    if (std::rename(temp.c_str(), previousPath_.c_str()) != 0) ::unlink(temp.c_str());
+    std::rename(temp.c_str(), previousPath_.c_str());
+    // Gone after a rename, unless the previous copy was that very file already (a rename
+    // between two names of one file does nothing): the name is ours either way.
+    ::unlink(temp.c_str());
 }
 
 bool StorageFile::save(const std::string& text) {
@@ -440,17 +471,17 @@ bool StorageFile::save(const std::string& text) {
         logOnce("Storage: not saving over " + path_ + ", which is left as it was found");
         return false;
     }
-    std::string temp = path_ + ".tmp";
+    std::string temp;  // empty until this save has made its own
     auto fail = [&](int error, int fd) {
         if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
+        if (!temp.empty()) ::unlink(temp.c_str());
         folder_->reportSaveFailure(path_, errorText(error));
         return false;
     };
 
-    int fault = faultAt(StorageStep::WriteTemporary, temp);
+    int fault = faultAt(StorageStep::WriteTemporary, temporaryStem(path_));
     if (fault > 0) return fail(fault, -1);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = createTemporary(path_, temp);
     if (fd < 0) return fail(errno, -1);
     if (fault == kStopDead) {
         writeAll(fd, text.data(), text.size() / 2);

@@ -3,7 +3,8 @@
 // folder, and a second copy of progress and achievements in a folder the player names for
 // synchronising (a synchronised drive, for instance).
 //
-// A save writes a temporary file, flushes it, keeps the file it replaces as "<name>.previous",
+// A save writes a temporary file of its own (a fresh name, created exclusively: never a file or
+// link someone else put there), flushes it, keeps the file it replaces as "<name>.previous",
 // renames the temporary file over the old one and flushes the folder: a kill at any moment
 // leaves the old or the new file, whole. A damaged file (bad JSON, wrong types, values out of
 // range, a folder in its place) is renamed aside as "<name>.damaged-<time>" with one log line,
