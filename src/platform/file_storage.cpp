@@ -1,6 +1,7 @@
 #include "platform/file_storage.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "platform/services.hpp"
 
@@ -59,6 +61,8 @@ std::int64_t wallClockMs() {
 namespace {
 
 constexpr std::size_t kMaxFileBytes = 1 << 20;  // the game writes a few kilobytes
+constexpr int kLockWaitMs = 2000;               // a save under the lock takes milliseconds
+constexpr int kLockPollMs = 2;
 constexpr int kMaxNesting = 8;                  // the game writes two levels
 
 /// The value as it stands in the file, cut to a short piece for a log line.
@@ -339,12 +343,47 @@ bool StorageFolder::checkPresent(const std::string& what) {
     return false;
 }
 
+void StorageFolder::reportLockTimeout(const std::string& path) {
+    if (lockTimeoutReported_) return;
+    lockTimeoutReported_ = true;
+    log_.info("Storage: another game has held " + path + " for more than " + std::to_string(kLockWaitMs / 1000) +
+              " s; saving without waiting for it");
+}
+
+StorageLock::StorageLock(StorageFolder* folder) {
+    if (!folder) return;
+    std::string path = folder->dir() + "/saves.lock";
+    // Never through a link, never a pipe or device in its place.
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0600);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | flags);  // a read-only folder: a lock all the same
+    if (fd < 0) return;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    for (int waited = 0; ::flock(fd, LOCK_EX | LOCK_NB) != 0; waited += kLockPollMs) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kLockWaitMs) {
+            if (errno == EWOULDBLOCK) folder->reportLockTimeout(path);
+            ::close(fd);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMs));
+    }
+    fd_ = fd;
+}
+
+StorageLock::~StorageLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
+}
+
 StorageFile::StorageFile(std::shared_ptr<StorageFolder> folder, const std::string& name)
     : folder_(std::move(folder)), path_(folder_->dir() + "/" + name), previousPath_(path_ + ".previous") {}
 
 void StorageFile::logOnce(const std::string& line) {
-    if (line == lastLine_) return;  // a file read at every save says what is wrong with it once
-    lastLine_ = line;
+    // A file read at every save says what is wrong with it once, until a save goes through.
+    if (!saidLines_.insert(line).second) return;
     folder_->log().info(line);
 }
 
@@ -518,7 +557,7 @@ bool StorageFile::save(const std::string& text) {
         }
     }
     folder_->reportSaveSuccess();
-    lastLine_.clear();
+    saidLines_.clear();
     afterWrite();
     return true;
 }
@@ -528,10 +567,30 @@ bool StorageFile::save(const std::string& text) {
 FilePreferences::FilePreferences(std::string dir, Log& log)
     : FilePreferences(std::make_shared<StorageFolder>(std::move(dir), log)) {}
 
-FilePreferences::FilePreferences(std::shared_ptr<StorageFolder> folder) : file_(std::move(folder), "preferences.json") {
+FilePreferences::FilePreferences(std::shared_ptr<StorageFolder> folder)
+    : folder_(folder), file_(std::move(folder), "preferences.json") {
+    StorageLock lock(folder_.get());
+    read();
+}
+
+void FilePreferences::read() {
+    std::map<std::string, int> values;
+    std::map<std::string, std::string> texts;
     file_.load([&](const std::string& text, std::string& problem) {
-        return parsePreferencesText(text, values_, texts_, problem);
+        return parsePreferencesText(text, values, texts, problem);
     });
+    for (const std::string& key : changedValues_) {
+        auto it = values_.find(key);
+        if (it == values_.end()) values.erase(key);
+        else values[key] = it->second;
+    }
+    for (const std::string& key : changedTexts_) {
+        auto it = texts_.find(key);
+        if (it == texts_.end()) texts.erase(key);
+        else texts[key] = it->second;
+    }
+    values_.swap(values);
+    texts_.swap(texts);
 }
 
 int FilePreferences::getInt(const std::string& key, int fallback) const {
@@ -543,6 +602,7 @@ void FilePreferences::setInt(const std::string& key, int value) {
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;
     values_[key] = value;
+    changedValues_.insert(key);
     save();
 }
 
@@ -555,10 +615,15 @@ void FilePreferences::setText(const std::string& key, const std::string& value) 
     if (getText(key, "") == value) return;
     if (value.empty()) texts_.erase(key);
     else texts_[key] = value;
+    changedTexts_.insert(key);
     save();
 }
 
-void FilePreferences::save() { file_.save(preferencesText(values_, texts_)); }
+void FilePreferences::save() {
+    StorageLock lock(folder_.get());
+    read();  // another game on the folder may have changed other settings
+    file_.save(preferencesText(values_, texts_));
+}
 
 // --- Synchronised store -------------------------------------------------------------------------
 
@@ -566,11 +631,22 @@ FileCloudStore::FileCloudStore(std::string dir, Log& log)
     : FileCloudStore(std::make_shared<StorageFolder>(std::move(dir), log), nullptr) {}
 
 FileCloudStore::FileCloudStore(std::shared_ptr<StorageFolder> device, std::shared_ptr<StorageFolder> cloud, StoreClock clock)
-    : device_(std::move(device), "progress.json"), cloudFolder_(std::move(cloud)), clock_(clock ? clock : wallClockMs) {
-    device_.load([&](const std::string& text, std::string& problem) { return parseStoreText(text, values_, problem); });
+    : deviceFolder_(device), device_(std::move(device), "progress.json"), cloudFolder_(std::move(cloud)),
+      clock_(clock ? clock : wallClockMs) {
+    StorageLock deviceLock(deviceFolder_.get()), cloudLock(cloudFolder_.get());
+    pullDevice();
     if (cloudFolder_) cloud_ = std::make_unique<StorageFile>(cloudFolder_, "progress.json");
+    StoreValues before = values_;
     // The notification arrives at the next frame start, once the scene's listeners are there.
     queueLoadComplete(cloud_ && pullCloud());
+    // What the sync folder brought stays on this computer, even if the folder is gone later.
+    if (values_ != before && device_.writable()) device_.save(storeText(values_));
+}
+
+void FileCloudStore::pullDevice() {
+    StoreValues onDisk;
+    device_.load([&](const std::string& text, std::string& problem) { return parseStoreText(text, onDisk, problem); });
+    mergeStoreValues(values_, onDisk);
 }
 
 bool FileCloudStore::pullCloud() {
@@ -599,7 +675,9 @@ bool FileCloudStore::write(const std::string& key, int value, SyncPolicy policy,
 }
 
 void FileCloudStore::save() {
-    if (cloud_) pullCloud();  // another computer may have saved there since
+    StorageLock deviceLock(deviceFolder_.get()), cloudLock(cloudFolder_.get());
+    pullDevice();             // another game on this computer may have saved since
+    if (cloud_) pullCloud();  // and another computer there
     std::string text = storeText(values_);
     device_.save(text);
     if (cloud_ && isDirectory(cloudFolder_->dir()) && cloud_->writable()) cloud_->save(text);
@@ -611,14 +689,21 @@ FileAchievements::FileAchievements(std::string dir, Log& log)
     : FileAchievements(std::make_shared<StorageFolder>(std::move(dir), log), nullptr) {}
 
 FileAchievements::FileAchievements(std::shared_ptr<StorageFolder> device, std::shared_ptr<StorageFolder> cloud)
-    : device_(std::move(device), "achievements.json"), cloudFolder_(std::move(cloud)) {
-    device_.load([&](const std::string& text, std::string& problem) {
-        return parseAchievementsText(text, unlocked_, problem);
-    });
+    : deviceFolder_(device), device_(std::move(device), "achievements.json"), cloudFolder_(std::move(cloud)) {
+    StorageLock deviceLock(deviceFolder_.get()), cloudLock(cloudFolder_.get());
+    pullDevice();
     if (cloudFolder_) {
         cloud_ = std::make_unique<StorageFile>(cloudFolder_, "achievements.json");
+        std::size_t before = unlocked_.size();
         pullCloud();
+        if (unlocked_.size() != before && device_.writable()) device_.save(achievementsText(unlocked_));
     }
+}
+
+void FileAchievements::pullDevice() {
+    std::set<std::string> onDisk;
+    device_.load([&](const std::string& text, std::string& problem) { return parseAchievementsText(text, onDisk, problem); });
+    unlocked_.insert(onDisk.begin(), onDisk.end());  // unlocked by another game here: announced there
 }
 
 void FileAchievements::pullCloud() {
@@ -630,6 +715,8 @@ void FileAchievements::pullCloud() {
 
 bool FileAchievements::unlock(const std::string& id) {
     if (unlocked_.count(id)) return false;
+    StorageLock deviceLock(deviceFolder_.get()), cloudLock(cloudFolder_.get());
+    pullDevice();
     if (cloud_) pullCloud();
     if (!unlocked_.insert(id).second) return false;
     announce(id);
