@@ -57,7 +57,7 @@ function(ht_web_page)
     COMMAND ${HT_EMSCRIPTEN_PYTHON} ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py hangtime-music.data
       --preload ${HT_WEB_GENERATED_DIR}/audio/music@generated/audio/music --js-output=hangtime-music.js
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    DEPENDS ${HT_WEB_GENERATED_DIR}/audio/music/track0.wav
+    DEPENDS ${HT_WEB_GENERATED_DIR}/audio/music/track0.ogg
     COMMENT "Packing the music for the page")
   add_custom_target(ht_web_music DEPENDS ${CMAKE_BINARY_DIR}/hangtime-music.data)
   add_dependencies(hangtime ht_web_music)

@@ -186,14 +186,14 @@ try {
   await sleep(400);
   await page.screenshot({ path: join(artifacts, "4-after-jump.png") });
 
-  // Sources playing a clip longer than any sound effect: music.
+  // The music is streamed: a playing source with several buffers queued (an effect has one).
   const musicPlaying = () => evaluate(`typeof AL === "undefined" || !AL.currentCtx ? false :
     Object.values(AL.currentCtx.sources).some((s) => s && s.state === 0x1012 &&
-      s.bufQueue.some((b) => b && b.audioBuf && b.audioBuf.duration > 5))`);
+      s.bufQueue.filter((b) => b && b.audioBuf).length > 1)`);
   check(!(await musicPlaying()), "no music before it has arrived");
   releaseMusic();
   const music = await waitFor("the music arrives after the first screen", () =>
-    evaluate(`FS.analyzePath("/generated/audio/music/track0.wav").exists && Module.hangtimeMusicArrived === true`), 30);
+    evaluate(`FS.analyzePath("/generated/audio/music/track0.ogg").exists && Module.hangtimeMusicArrived === true`), 30);
   check(music, "the music arrives after the first screen");
   check(await waitFor("the level's music plays once it has arrived", musicPlaying, 10),
     "the level's music plays once it has arrived");
