@@ -247,6 +247,9 @@ public:
     /// (increaseMultiplier: the multiplier grows by one and the timer is full again; x15 and
     /// x25 unlock their achievements). pos (world units) is where the points pop up.
     void GiveScore(float amount, bool increaseMultiplier, Vec3 pos);
+    /// True when the score display, as shown, covers part of an enemy's marker: the display
+    /// then dims so that it hides no one.
+    bool ScoreDisplayHides(const RectTransform& marker) const;
     /// A number as the player reads it, digits grouped by the current language code:
     /// "1,234,567" ("en"), "1.234" ("de"), "1 234" ("fr"), "1234" ("ru"; "es" up to 4 digits).
     static std::string addCommasToNumber(float nr);
