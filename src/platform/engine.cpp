@@ -404,11 +404,20 @@ SceneNode& Engine::instantiate(ReadyTree ready, Vec3 position, Quat rotation, Sc
 }
 
 SceneNode& Engine::instantiate(std::string_view resourceName, SceneNode* parent) {
-    return adoptTree(sceneFiles_->buildTemplate(std::string(resourceName)), parent);
+    std::unique_ptr<SceneNode> tree = sceneFiles_->buildTemplate(std::string(resourceName));
+    keepRoomAside(*tree);
+    return adoptTree(std::move(tree), parent);
 }
 
 SceneNode& Engine::instantiate(std::string_view resourceName, Vec3 position, Quat rotation, SceneNode* parent) {
-    return placeTree(sceneFiles_->buildTemplate(std::string(resourceName)), position, rotation, parent);
+    std::unique_ptr<SceneNode> tree = sceneFiles_->buildTemplate(std::string(resourceName));
+    keepRoomAside(*tree);
+    return placeTree(std::move(tree), position, rotation, parent);
+}
+
+void Engine::keepRoomAside(const SceneNode& tree) {
+    const size_t components = countComponents(tree);
+    for (ComponentList& list : lists_) list.items.reserve(std::max(list.items.capacity(), list.items.size()) + components);
 }
 
 SceneNode& Engine::placeTree(std::unique_ptr<SceneNode> tree, Vec3 position, Quat rotation, SceneNode* parent) {
@@ -489,6 +498,7 @@ std::unique_ptr<SceneNode> copyTree(const SceneNode& original) {
 
 SceneNode& Engine::instantiate(const SceneNode& original, SceneNode* parent) {
     std::unique_ptr<SceneNode> tree = copyTree(original);
+    keepRoomAside(*tree);
     Scene* scene = parent && parent->scene() ? parent->scene() : original.scene();
     return (scene ? *scene : *activeScene_).adopt(std::move(tree), parent);
 }

@@ -223,6 +223,9 @@ private:
     /// A built tree entering the active scene (or parent's) at a world pose, or as it is.
     SceneNode& placeTree(std::unique_ptr<SceneNode> tree, Vec3 position, Quat rotation, SceneNode* parent);
     SceneNode& adoptTree(std::unique_ptr<SceneNode> tree, SceneNode* parent);
+    /// Grows the run lists by a tree built now, so that it takes none of the room that copies
+    /// built ahead keep for their arrival.
+    void keepRoomAside(const SceneNode& tree);
 
     std::string contentDir_;
     Time time_;
