@@ -385,6 +385,8 @@ Engine::ReadyTree Engine::readyAhead(std::unique_ptr<SceneNode> tree, const std:
     constexpr size_t kMadeAtStart = 32;
     for (ComponentList& list : lists_)
         list.items.reserve(std::max(list.items.capacity(), list.items.size()) + components + kMadeAtStart);
+    ready.room = components + kMadeAtStart;
+    roomKeptAhead_ += ready.room;
     // Room to retire as many objects in one frame as the copy holds (a start may drop parts).
     graveyard_.reserve(std::max(graveyard_.capacity(), graveyard_.size()) + components + countNodes(*ready.tree));
     return ready;
@@ -397,9 +399,13 @@ std::unique_ptr<SceneNode> Engine::renumbered(ReadyTree ready) {
     return std::move(ready.tree);
 }
 
-SceneNode& Engine::instantiate(ReadyTree ready, SceneNode* parent) { return adoptTree(renumbered(std::move(ready)), parent); }
+SceneNode& Engine::instantiate(ReadyTree ready, SceneNode* parent) {
+    roomKeptAhead_ -= std::min(roomKeptAhead_, ready.room);
+    return adoptTree(renumbered(std::move(ready)), parent);
+}
 
 SceneNode& Engine::instantiate(ReadyTree ready, Vec3 position, Quat rotation, SceneNode* parent) {
+    roomKeptAhead_ -= std::min(roomKeptAhead_, ready.room);
     return placeTree(renumbered(std::move(ready)), position, rotation, parent);
 }
 
@@ -416,8 +422,10 @@ SceneNode& Engine::instantiate(std::string_view resourceName, Vec3 position, Qua
 }
 
 void Engine::keepRoomAside(const SceneNode& tree) {
-    const size_t components = countComponents(tree);
-    for (ComponentList& list : lists_) list.items.reserve(std::max(list.items.capacity(), list.items.size()) + components);
+    // What waits to join the lists will fill them too.
+    const size_t needed = countComponents(tree) + lists_[kPending].items.size() + roomKeptAhead_;
+    for (ComponentList& list : lists_)
+        if (list.items.capacity() < list.items.size() + needed) list.items.reserve(list.items.size() + needed);
 }
 
 SceneNode& Engine::placeTree(std::unique_ptr<SceneNode> tree, Vec3 position, Quat rotation, SceneNode* parent) {
@@ -531,6 +539,7 @@ bool Engine::hasMixer(const std::string& name) {
 // --- Scenes ------------------------------------------------------------------------------------------
 
 void Engine::replaceActiveScene(std::unique_ptr<Scene> scene) {
+    roomKeptAhead_ = 0;  // the copies built ahead go with their scene
     for (int i = activeScene_->rootCount() - 1; i >= 0; --i) retireTree(*activeScene_->root(i));
     physics2d_->forgetDestroyed();
     physics3d_->forgetDestroyed();

@@ -149,6 +149,7 @@ public:
         std::unique_ptr<SceneNode> tree;
         std::vector<Collider2D*> colliders2d;  // in order of construction
         std::vector<Collider3D*> colliders3d;
+        size_t room = 0;  // places in each run list kept for it
         explicit operator bool() const { return tree != nullptr; }
     };
     /// Builds a copy of the template now (when a scene starts): prepare runs on it first
@@ -259,6 +260,8 @@ private:
     std::vector<std::function<void()>> unloadHooks_;
 
     ComponentList lists_[kListCount];
+    /// Places in each run list kept for the copies built ahead and not yet placed.
+    size_t roomKeptAhead_ = 0;
     std::vector<Object*> toDestroy_;
     // Destroyed objects, freed at the end of the next frame (or with the engine), never while
     // one of them may still be running: a component may destroy itself at once.
