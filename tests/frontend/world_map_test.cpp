@@ -172,6 +172,33 @@ TEST_F(WorldMapTest, TheBarsKeepTheirPartsApartOnEveryShapeOfScreen) {
     }
 }
 
+TEST_F(WorldMapTest, TheBarsKeepTheirTitleAndButtonsOutOfANotch) {
+    struct Notch {
+        float left, right;
+    };
+    const int width = 2400, height = 1080;
+    for (Notch notch : {Notch{0.05f, 0}, Notch{0, 0.05f}, Notch{0.04f, 0.04f}}) {
+        SCOPED_TRACE(std::to_string(notch.left) + " " + std::to_string(notch.right));
+        engine->screen().setSize(width, height);
+        engine->screen().setSafeAreaInsets(notch.left, 0, notch.right, 0);
+        openMap(2);
+        const float safeLeft = notch.left * width, safeRight = (1 - notch.right) * width;
+        for (const char* path : {"HUD/Canvas/LineTop/Title", "HUD/Canvas/LineTop/SettingsButton", "HUD/Canvas/LineTop/CreditsButton",
+                                 "HUD/Canvas/LineTop/MoreButton", "HUD/Canvas/LineBottom/SafeArea/GameMode",
+                                 "HUD/Canvas/LineBottom/TopScore"}) {
+            Vec2 c[4];
+            engine->find(path)->getComponent<RectTransform>()->screenCorners(c);
+            EXPECT_GE(c[0].x, safeLeft - 0.5f) << path;
+            EXPECT_LE(c[2].x, safeRight + 0.5f) << path;
+        }
+        // The bars themselves still reach under the notch.
+        Vec2 bar[4];
+        engine->find("HUD/Canvas/LineTop/Bar")->getComponent<RectTransform>()->screenCorners(bar);
+        EXPECT_NEAR(bar[0].x, 0, 0.5f);
+        EXPECT_NEAR(bar[2].x, width, 0.5f);
+    }
+}
+
 TEST_F(WorldMapTest, EachWorldHasItsColours) {
     set("levelReached", 37);
     struct WorldCase {
