@@ -81,9 +81,12 @@ void LevelCompleteScript::onStart() {
     for (int i = 0; i < 3; ++i)
         if (refs[i]) refs[i]->text = RootScript::addCommasToNumber(std::ceil(adjustedTopReferenceScore * inputs[i] / 3));
 
+    // Right to left, the heading and its number change sides; each keeps hugging the middle,
+    // so the number is aligned to the other side of its box (and the heading's own label
+    // mirrors its alignment with the language).
     if (writtenRightToLeft(engine.localisation().languageCode())) {
         if (Label* text = scoreText.get()) {
-            text->alignment = TextAnchor::LowerLeft;
+            text->alignment = TextAnchor::row(text->alignment) * 3 + 2 - TextAnchor::column(text->alignment);
             if (RectTransform* r = text->node().getComponent<RectTransform>()) r->anchoredPosition.x = -r->anchoredPosition.x;
         }
         if (RectTransform* header = self.getComponent<RectTransform>("ScoreHeader"))

@@ -118,5 +118,34 @@ TEST_F(LevelCompleteTest, ALevelWithoutAReferenceScoreRatesAnyScoreFullyInsteadO
     EXPECT_FLOAT_EQ(screen().RatingFor(10), 3);
 }
 
+TEST_F(LevelCompleteTest, TheScoreStandsBesideItsHeadingInEitherDirectionOfWriting) {
+    // Where a label's text is drawn across: its box, its width and its alignment.
+    auto span = [&](const char* path, float& left, float& right) {
+        SceneNode* n = screen().node().find(path);
+        ASSERT_NE(n, nullptr) << path;
+        const Label* label = n->getComponent<Label>();
+        Rect box = n->getComponent<RectTransform>()->screenRect();
+        float width = label->preferredSize().x;
+        left = box.x + (box.width - width) * 0.5f * static_cast<float>(TextAnchor::column(label->alignment));
+        right = left + width;
+    };
+    for (const char* code : {"en", "he"}) {
+        SCOPED_TRACE(code);
+        RootScript::ResetClassFields();
+        engine->localisation().setLanguageCode(code);
+        loadRig();
+        run(10);
+        complete(1248);
+        run(300);
+        float headerLeft = 0, headerRight = 0, scoreLeft = 0, scoreRight = 0;
+        span("ScoreHeader", headerLeft, headerRight);
+        span("Score", scoreLeft, scoreRight);
+        const bool rtl = std::string(code) == "he";
+        const float gap = rtl ? headerLeft - scoreRight : scoreLeft - headerRight;
+        EXPECT_GT(gap, 0) << "the heading comes first in reading order";
+        EXPECT_LT(gap, 80) << "and the number right after it";
+    }
+}
+
 }  // namespace
 }  // namespace ht
