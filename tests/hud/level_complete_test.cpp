@@ -147,5 +147,24 @@ TEST_F(LevelCompleteTest, TheScoreStandsBesideItsHeadingInEitherDirectionOfWriti
     }
 }
 
+TEST_F(LevelCompleteTest, TheTapHintShowsOnlyOnceATapMovesOn) {
+    complete(9000);
+    SceneNode* hint = screen().node().find("TapHint");
+    ASSERT_NE(hint, nullptr);
+    struct Sample {
+        float frame;
+        bool shown;
+    } samples[] = {{1, false}, {59, false}, {150, false}, {299, false}, {330, false}, {359, false}, {362, true}, {420, true}};
+    float frame = 0;
+    for (const Sample& sample : samples) {
+        while (screen().timer < sample.frame) run(1);
+        frame = screen().timer;
+        EXPECT_EQ(hint->activeInHierarchy(), sample.shown) << "frame " << frame;
+    }
+    EXPECT_GT(hint->getComponent<Label>()->color.a, 0.5f) << "faded in";
+    tap();
+    EXPECT_TRUE(RootScript::doChangeLevel) << "and a tap then does move on";
+}
+
 }  // namespace
 }  // namespace ht
