@@ -353,9 +353,8 @@ void EnemyScript::RunShootTimer() {
     if (onScreen) {
         RootScript* root = hub();
         RectTransform* marker = uiHighlighter.get();
-        if (RootScript::useHealthPoints && root && marker && marker->anchoredPosition.x > 0.75f * w &&
-            marker->anchoredPosition.y < 0.4f * h)
-            root->dimScoreHud = true;
+        // The score display dims while it would hide this enemy's marker.
+        if (RootScript::useHealthPoints && root && marker && root->ScoreDisplayHides(*marker)) root->dimScoreHud = true;
         // An enemy sweeping across the screen (the camera swinging) holds its countdown.
         Vec2 now{enemyScreenPos.x / w, enemyScreenPos.y / h};
         Vec2 before{prevEnemyScreenPos.x / w, prevEnemyScreenPos.y / h};

@@ -397,6 +397,11 @@ void TruckBossScript::Destroyed() {
         if (root)
             for (Vec3 at : {Vec3(), Vec3(-2, 2, -4), Vec3(2, 2, -4), Vec3(0, 1, -10)}) root->Explode(pos + at);
         if (PlayerScript* hero = PlayerScript::playerScriptInstance.get()) hero->allowPlayerInput = false;
+        // The fight is won and the hero's hands are off the controls: bombs still on their way
+        // fly on but can no longer hurt him.
+        for (const Handle<SceneNode>& pooled : bombPool)
+            if (SceneNode* bomb = pooled.get())
+                if (MotorcycleLevelMoveScript* flight = bomb->getComponent<MotorcycleLevelMoveScript>()) flight->DisarmBossBomb();
         if (camera) camDeadRefPos = camera->node().position();
         speed = {0.1f, 1.5f, -0.4f};
         if (SceneNode* crate = endCrate.get()) {

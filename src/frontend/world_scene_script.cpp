@@ -334,6 +334,8 @@ void WorldSceneScript::UnlockAllLevels() {
     lvlReachedVidevOdiv.setValue(static_cast<int>(nrOfLevels));
     SetUpLevelBadges(false);
     ShowTopScore();
+    // Saved at once, as the achievements it may bring are: a restart must not lock the levels again.
+    Engine::current().cloudStore().save();
     nrOfUnlockAllLevelsCheatTaps = 999;
 }
 

@@ -7,6 +7,7 @@
 #include "core/dampen.hpp"
 #include "core/number_text.hpp"
 #include "core/root_script.hpp"
+#include "hud/timer_script.hpp"
 #include "platform/engine.hpp"
 #include "platform/render.hpp"
 
@@ -221,8 +222,13 @@ void TimerIncreaseUIScript::DeliverTimeGain() {
     timeIncreaseAmount = 0;
 }
 
-void TimerIncreaseUIScript::BoopClock(float /*direction*/) {
-    // The clock's springs take the push here once the clock display joins the HUD.
+void TimerIncreaseUIScript::BoopClock(float direction) {
+    TimerScript* clock = TimerScript::TimerScriptInstance.get();
+    if (!clock) return;
+    // The jolt is a look: it draws from the effects' numbers, so it never changes how a level plays.
+    Random& random = Engine::current().effectsRandom();
+    const float squash = random.range(0.35f, 0.6f), tilt = random.range(0.7f, 1.2f);
+    clock->Boop(direction * squash, tilt * (random.value() > 0.5f ? -1.0f : 1.0f));
 }
 
 Rgba TimerIncreaseUIScript::BaseColor() const {

@@ -57,7 +57,8 @@ public:
 
 private:
     void CreatePool();
-    /// Pushes the clock's springs (by a random amount, either way round).
+    /// Jolts the clock: direction −1 squashes it one way for a loss, +1 the other for a gain,
+    /// by a random amount, and tilts it either way.
     void BoopClock(float direction);
     /// Whatever this pop-up still carries goes to the clock now.
     void DeliverTimeGain();

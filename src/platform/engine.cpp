@@ -3,15 +3,12 @@
 #include <algorithm>
 
 #include "platform/audio.hpp"
+#include "platform/content_location.hpp"
 #include "platform/fields.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/physics3d.hpp"
 #include "platform/scene_file.hpp"
 #include "platform/storage.hpp"
-
-#ifndef HT_CONTENT_DIR
-#define HT_CONTENT_DIR "content"
-#endif
 
 namespace ht {
 
@@ -22,7 +19,7 @@ constexpr std::uint64_t kEffectsSeed = 0x9e3779b97f4a7c15ull;
 }  // namespace
 
 Engine::Engine(EngineConfig config)
-    : contentDir_(config.contentDir.empty() ? HT_CONTENT_DIR : config.contentDir),
+    : contentDir_(config.contentDir.empty() ? defaultContentDir() : config.contentDir),
       random_(config.seed),
       effectsRandom_(config.seed ^ kEffectsSeed),
       seed_(config.seed),

@@ -61,7 +61,7 @@ public:
 };
 
 struct EngineConfig {
-    std::string contentDir;  // empty: the built-in content folder
+    std::string contentDir;  // empty: the installed game's content folder, else the source tree's
     std::uint64_t seed = 1;
 };
 

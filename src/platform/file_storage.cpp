@@ -1,6 +1,7 @@
 #include "platform/file_storage.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "platform/services.hpp"
 
@@ -59,6 +61,8 @@ std::int64_t wallClockMs() {
 namespace {
 
 constexpr std::size_t kMaxFileBytes = 1 << 20;  // the game writes a few kilobytes
+constexpr int kLockWaitMs = 2000;               // a save under the lock takes milliseconds
+constexpr int kLockPollMs = 2;
 constexpr int kMaxNesting = 8;                  // the game writes two levels
 
 /// The value as it stands in the file, cut to a short piece for a log line.
@@ -286,6 +290,35 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+/// The stem of the temporary names a file's saves use ("progress.json.tmp-").
+std::string temporaryStem(const std::string& path) { return path + ".tmp-"; }
+
+/// Creates a new file of a name no one else uses, beside path: created exclusively, so
+/// nothing planted under a name (a link to another file, say) is ever opened or written
+/// through, and two games saving at once never share a temporary file. The file descriptor
+/// (or -1 with errno set) and its name in temp.
+int createTemporary(const std::string& path, std::string& temp) {
+    std::string name = temporaryStem(path) + "XXXXXX";
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) temp = name;
+    return fd;
+}
+
+/// A second name for the file at path, made as a hard link under a fresh name beside
+/// target; empty (errno set) when the folder takes no links.
+std::string linkUnderFreshName(const std::string& path, const std::string& target) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = temporaryStem(target) + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
+                           std::to_string(wallClockMs() % 100000);
+        // link never follows or replaces what stands at the new name: taken names fail.
+        if (::link(path.c_str(), name.c_str()) == 0) return name;
+        if (errno != EEXIST) return "";
+    }
+    errno = EEXIST;
+    return "";
+}
+
 }  // namespace
 
 void setStorageFaultHook(StorageFaultHook hook) { faultHook() = std::move(hook); }
@@ -310,12 +343,47 @@ bool StorageFolder::checkPresent(const std::string& what) {
     return false;
 }
 
+void StorageFolder::reportLockTimeout(const std::string& path) {
+    if (lockTimeoutReported_) return;
+    lockTimeoutReported_ = true;
+    log_.info("Storage: another game has held " + path + " for more than " + std::to_string(kLockWaitMs / 1000) +
+              " s; saving without waiting for it");
+}
+
+StorageLock::StorageLock(StorageFolder* folder) {
+    if (!folder) return;
+    std::string path = folder->dir() + "/saves.lock";
+    // Never through a link, never a pipe or device in its place.
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0600);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | flags);  // a read-only folder: a lock all the same
+    if (fd < 0) return;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    for (int waited = 0; ::flock(fd, LOCK_EX | LOCK_NB) != 0; waited += kLockPollMs) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kLockWaitMs) {
+            if (errno == EWOULDBLOCK) folder->reportLockTimeout(path);
+            ::close(fd);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMs));
+    }
+    fd_ = fd;
+}
+
+StorageLock::~StorageLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
+}
+
 StorageFile::StorageFile(std::shared_ptr<StorageFolder> folder, const std::string& name)
     : folder_(std::move(folder)), path_(folder_->dir() + "/" + name), previousPath_(path_ + ".previous") {}
 
 void StorageFile::logOnce(const std::string& line) {
-    if (line == lastLine_) return;  // a file read at every save says what is wrong with it once
-    lastLine_ = line;
+    // A file read at every save says what is wrong with it once, until a save goes through.
+    if (!saidLines_.insert(line).second) return;
     folder_->log().info(line);
 }
 
@@ -415,12 +483,11 @@ void StorageFile::keepPrevious() {
     // name is missing; where links are not supported the old bytes are copied.
     struct stat st{};
     if (leavePreviousAlone_ || ::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    std::string temp = previousPath_ + ".tmp";
-    ::unlink(temp.c_str());
-    if (::link(path_.c_str(), temp.c_str()) != 0) {
-        int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string temp = linkUnderFreshName(path_, previousPath_);
+    if (temp.empty()) {
+        int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (in < 0) return;
-        int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        int out = createTemporary(previousPath_, temp);
         bool ok = out >= 0;
         char buffer[8192];
         for (ssize_t n; ok && (n = ::read(in, buffer, sizeof buffer)) > 0;) ok = writeAll(out, buffer, static_cast<std::size_t>(n));
@@ -428,11 +495,14 @@ void StorageFile::keepPrevious() {
         if (out >= 0) ::close(out);
         ::close(in);
         if (!ok) {
-            ::unlink(temp.c_str());
+            if (out >= 0) ::unlink(temp.c_str());
             return;
         }
     }
-    if (std::rename(temp.c_str(), previousPath_.c_str()) != 0) ::unlink(temp.c_str());
+    std::rename(temp.c_str(), previousPath_.c_str());
+    // Gone after a rename, unless the previous copy was that very file already (a rename
+    // between two names of one file does nothing): the name is ours either way.
+    ::unlink(temp.c_str());
 }
 
 bool StorageFile::save(const std::string& text) {
@@ -440,17 +510,17 @@ bool StorageFile::save(const std::string& text) {
         logOnce("Storage: not saving over " + path_ + ", which is left as it was found");
         return false;
     }
-    std::string temp = path_ + ".tmp";
+    std::string temp;  // empty until this save has made its own
     auto fail = [&](int error, int fd) {
         if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
+        if (!temp.empty()) ::unlink(temp.c_str());
         folder_->reportSaveFailure(path_, errorText(error));
         return false;
     };
 
-    int fault = faultAt(StorageStep::WriteTemporary, temp);
+    int fault = faultAt(StorageStep::WriteTemporary, temporaryStem(path_));
     if (fault > 0) return fail(fault, -1);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = createTemporary(path_, temp);
     if (fd < 0) return fail(errno, -1);
     if (fault == kStopDead) {
         writeAll(fd, text.data(), text.size() / 2);
@@ -487,7 +557,7 @@ bool StorageFile::save(const std::string& text) {
         }
     }
     folder_->reportSaveSuccess();
-    lastLine_.clear();
+    saidLines_.clear();
     afterWrite();
     return true;
 }
@@ -497,10 +567,30 @@ bool StorageFile::save(const std::string& text) {
 FilePreferences::FilePreferences(std::string dir, Log& log)
     : FilePreferences(std::make_shared<StorageFolder>(std::move(dir), log)) {}
 
-FilePreferences::FilePreferences(std::shared_ptr<StorageFolder> folder) : file_(std::move(folder), "preferences.json") {
+FilePreferences::FilePreferences(std::shared_ptr<StorageFolder> folder)
+    : folder_(folder), file_(std::move(folder), "preferences.json") {
+    StorageLock lock(folder_.get());
+    read();
+}
+
+void FilePreferences::read() {
+    std::map<std::string, int> values;
+    std::map<std::string, std::string> texts;
     file_.load([&](const std::string& text, std::string& problem) {
-        return parsePreferencesText(text, values_, texts_, problem);
+        return parsePreferencesText(text, values, texts, problem);
     });
+    for (const std::string& key : changedValues_) {
+        auto it = values_.find(key);
+        if (it == values_.end()) values.erase(key);
+        else values[key] = it->second;
+    }
+    for (const std::string& key : changedTexts_) {
+        auto it = texts_.find(key);
+        if (it == texts_.end()) texts.erase(key);
+        else texts[key] = it->second;
+    }
+    values_.swap(values);
+    texts_.swap(texts);
 }
 
 int FilePreferences::getInt(const std::string& key, int fallback) const {
@@ -512,6 +602,7 @@ void FilePreferences::setInt(const std::string& key, int value) {
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;
     values_[key] = value;
+    changedValues_.insert(key);
     save();
 }
 
@@ -524,10 +615,15 @@ void FilePreferences::setText(const std::string& key, const std::string& value) 
     if (getText(key, "") == value) return;
     if (value.empty()) texts_.erase(key);
     else texts_[key] = value;
+    changedTexts_.insert(key);
     save();
 }
 
-void FilePreferences::save() { file_.save(preferencesText(values_, texts_)); }
+void FilePreferences::save() {
+    StorageLock lock(folder_.get());
+    read();  // another game on the folder may have changed other settings
+    file_.save(preferencesText(values_, texts_));
+}
 
 // --- Synchronised store -------------------------------------------------------------------------
 
@@ -535,11 +631,22 @@ FileCloudStore::FileCloudStore(std::string dir, Log& log)
     : FileCloudStore(std::make_shared<StorageFolder>(std::move(dir), log), nullptr) {}
 
 FileCloudStore::FileCloudStore(std::shared_ptr<StorageFolder> device, std::shared_ptr<StorageFolder> cloud, StoreClock clock)
-    : device_(std::move(device), "progress.json"), cloudFolder_(std::move(cloud)), clock_(clock ? clock : wallClockMs) {
-    device_.load([&](const std::string& text, std::string& problem) { return parseStoreText(text, values_, problem); });
+    : deviceFolder_(device), device_(std::move(device), "progress.json"), cloudFolder_(std::move(cloud)),
+      clock_(clock ? clock : wallClockMs) {
+    StorageLock deviceLock(deviceFolder_.get()), cloudLock(cloudFolder_.get());
+    pullDevice();
     if (cloudFolder_) cloud_ = std::make_unique<StorageFile>(cloudFolder_, "progress.json");
+    StoreValues before = values_;
     // The notification arrives at the next frame start, once the scene's listeners are there.
     queueLoadComplete(cloud_ && pullCloud());
+    // What the sync folder brought stays on this computer, even if the folder is gone later.
+    if (values_ != before && device_.writable()) device_.save(storeText(values_));
+}
+
+void FileCloudStore::pullDevice() {
+    StoreValues onDisk;
+    device_.load([&](const std::string& text, std::string& problem) { return parseStoreText(text, onDisk, problem); });
+    mergeStoreValues(values_, onDisk);
 }
 
 bool FileCloudStore::pullCloud() {
@@ -568,7 +675,9 @@ bool FileCloudStore::write(const std::string& key, int value, SyncPolicy policy,
 }
 
 void FileCloudStore::save() {
-    if (cloud_) pullCloud();  // another computer may have saved there since
+    StorageLock deviceLock(deviceFolder_.get()), cloudLock(cloudFolder_.get());
+    pullDevice();             // another game on this computer may have saved since
+    if (cloud_) pullCloud();  // and another computer there
     std::string text = storeText(values_);
     device_.save(text);
     if (cloud_ && isDirectory(cloudFolder_->dir()) && cloud_->writable()) cloud_->save(text);
@@ -580,14 +689,21 @@ FileAchievements::FileAchievements(std::string dir, Log& log)
     : FileAchievements(std::make_shared<StorageFolder>(std::move(dir), log), nullptr) {}
 
 FileAchievements::FileAchievements(std::shared_ptr<StorageFolder> device, std::shared_ptr<StorageFolder> cloud)
-    : device_(std::move(device), "achievements.json"), cloudFolder_(std::move(cloud)) {
-    device_.load([&](const std::string& text, std::string& problem) {
-        return parseAchievementsText(text, unlocked_, problem);
-    });
+    : deviceFolder_(device), device_(std::move(device), "achievements.json"), cloudFolder_(std::move(cloud)) {
+    StorageLock deviceLock(deviceFolder_.get()), cloudLock(cloudFolder_.get());
+    pullDevice();
     if (cloudFolder_) {
         cloud_ = std::make_unique<StorageFile>(cloudFolder_, "achievements.json");
+        std::size_t before = unlocked_.size();
         pullCloud();
+        if (unlocked_.size() != before && device_.writable()) device_.save(achievementsText(unlocked_));
     }
+}
+
+void FileAchievements::pullDevice() {
+    std::set<std::string> onDisk;
+    device_.load([&](const std::string& text, std::string& problem) { return parseAchievementsText(text, onDisk, problem); });
+    unlocked_.insert(onDisk.begin(), onDisk.end());  // unlocked by another game here: announced there
 }
 
 void FileAchievements::pullCloud() {
@@ -599,6 +715,8 @@ void FileAchievements::pullCloud() {
 
 bool FileAchievements::unlock(const std::string& id) {
     if (unlocked_.count(id)) return false;
+    StorageLock deviceLock(deviceFolder_.get()), cloudLock(cloudFolder_.get());
+    pullDevice();
     if (cloud_) pullCloud();
     if (!unlocked_.insert(id).second) return false;
     announce(id);

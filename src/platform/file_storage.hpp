@@ -3,7 +3,8 @@
 // folder, and a second copy of progress and achievements in a folder the player names for
 // synchronising (a synchronised drive, for instance).
 //
-// A save writes a temporary file, flushes it, keeps the file it replaces as "<name>.previous",
+// A save writes a temporary file of its own (a fresh name, created exclusively: never a file or
+// link someone else put there), flushes it, keeps the file it replaces as "<name>.previous",
 // renames the temporary file over the old one and flushes the folder: a kill at any moment
 // leaves the old or the new file, whole. A damaged file (bad JSON, wrong types, values out of
 // range, a folder in its place) is renamed aside as "<name>.damaged-<time>" with one log line,
@@ -72,11 +73,30 @@ public:
     void reportSaveSuccess() { failureReported_ = false; }
     /// Logs that the folder is not there (once, until it is there again); false when missing.
     bool checkPresent(const std::string& what);
+    /// Logs once that the lock could not be had in time.
+    void reportLockTimeout(const std::string& path);
 
 private:
     std::string dir_;
     Log& log_;
-    bool failureReported_ = false, missingReported_ = false;
+    bool failureReported_ = false, missingReported_ = false, lockTimeoutReported_ = false;
+};
+
+/// The folder's lock file ("saves.lock") held exclusively while alive, so that two games on
+/// one folder never save between each other's reading and writing: each save reads what is on
+/// disk, merges it in and writes, all under the lock. Locks are taken data folder first, then
+/// sync folder. A lock that cannot be had (a read-only folder, another game stuck holding it
+/// for seconds) is gone without, with one log line for the latter.
+class StorageLock {
+public:
+    explicit StorageLock(StorageFolder* folder);  // nullptr: nothing to lock
+    ~StorageLock();
+    StorageLock(const StorageLock&) = delete;
+    StorageLock& operator=(const StorageLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
 };
 
 /// One JSON file kept safely in a folder, with its previous copy.
@@ -106,7 +126,7 @@ private:
     std::shared_ptr<StorageFolder> folder_;
     std::string path_, previousPath_;
     bool leaveAlone_ = false, leavePreviousAlone_ = false;
-    std::string lastLine_;
+    std::set<std::string> saidLines_;
 };
 
 // --- The services -------------------------------------------------------------------------------
@@ -115,6 +135,8 @@ private:
 using StoreClock = std::function<std::int64_t()>;
 std::int64_t wallClockMs();
 
+/// Settings: a save keeps what another game on the folder saved, except the keys this game
+/// has changed itself.
 class FilePreferences : public Preferences {
 public:
     /// Reads dir/preferences.json if it is there.
@@ -129,14 +151,20 @@ public:
     void save() override;
 
 private:
+    /// Reads the file into values_ and texts_, keeping this game's own changes over it.
+    void read();
+
+    std::shared_ptr<StorageFolder> folder_;
     StorageFile file_;
     std::map<std::string, int> values_;
     std::map<std::string, std::string> texts_;
+    std::set<std::string> changedValues_, changedTexts_;  // by this game, since it started
 };
 
 /// The synchronised store: this computer's copy in the data folder and, when a sync folder is
 /// named, a cloud copy there. The two are merged value by value at start (the load
-/// notification follows at the next frame) and at every save.
+/// notification follows at the next frame) and at every save; a save also merges what is in
+/// this computer's copy on disk first, which another game on the same folder may have saved.
 class FileCloudStore : public CloudStore {
 public:
     /// Reads dir/progress.json if it is there; no cloud copy.
@@ -151,9 +179,12 @@ public:
     const StoreValues& values() const { return values_; }
 
 private:
+    /// Reads this computer's copy and merges it in.
+    void pullDevice();
     /// Reads the cloud copy and merges it in; false when there was nothing usable to read.
     bool pullCloud();
 
+    std::shared_ptr<StorageFolder> deviceFolder_;
     StorageFile device_;
     std::shared_ptr<StorageFolder> cloudFolder_;
     std::unique_ptr<StorageFile> cloud_;
@@ -171,8 +202,10 @@ public:
     bool isUnlocked(const std::string& id) const override { return unlocked_.count(id) != 0; }
 
 private:
+    void pullDevice();
     void pullCloud();
 
+    std::shared_ptr<StorageFolder> deviceFolder_;
     StorageFile device_;
     std::shared_ptr<StorageFolder> cloudFolder_;
     std::unique_ptr<StorageFile> cloud_;

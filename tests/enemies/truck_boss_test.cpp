@@ -6,6 +6,7 @@
 #include "enemies/enemy_script.hpp"
 #include "enemies/truck_boss_script.hpp"
 #include "level/io_script.hpp"
+#include "platform/render.hpp"
 #include "ride_fixture.hpp"
 
 namespace ht::testing {
@@ -60,6 +61,16 @@ protected:
                 }
         }
     }
+    /// Sends the third round's gunman and kills him, which destroys the truck.
+    void KillTheLastGunman() {
+        truck->round = 3;
+        truck->mode = TruckBossScript::kGunman;
+        run(2);
+        ASSERT_NE(truck->spawnedEnemyScript.get(), nullptr);
+        truck->spawnedEnemyScript->dead = true;
+        run(1);
+        ASSERT_TRUE(truck->dead);
+    }
     TruckBossScript* truck = nullptr;
 };
 
@@ -108,13 +119,7 @@ TEST_F(TruckTest, ThePauseWaitsForTheTruckToComeIntoRange) {
 }
 
 TEST_F(TruckTest, DestroyedItTumblesAwayTheStageHaltsAndTheEndCrateSignalsOnceBelowTheRoadLine) {
-    truck->round = 3;
-    truck->mode = TruckBossScript::kGunman;
-    run(2);
-    ASSERT_NE(truck->spawnedEnemyScript.get(), nullptr);
-    truck->spawnedEnemyScript->dead = true;
-    run(1);
-    ASSERT_TRUE(truck->dead);
+    ASSERT_NO_FATAL_FAILURE(KillTheLastGunman());
     SceneNode& crate = *engine->find("EndCrateHolder");
     IOScript& signal = *crate.getComponent<IOScript>();
     int frames = 0;
@@ -132,6 +137,30 @@ TEST_F(TruckTest, DestroyedItTumblesAwayTheStageHaltsAndTheEndCrateSignalsOnceBe
     EXPECT_FLOAT_EQ(MotorcycleLevelMoveScript::moveSpeed, 0);
     EXPECT_LT(truck->node().position().z, -19);
     EXPECT_FLOAT_EQ(root().mainCamera->fieldOfView, 60);
+}
+
+// Once the truck is destroyed the fight is won and the hero's hands are off the controls: a bomb
+// it threw just before still flies and streams past him, but can no longer cost him anything.
+TEST_F(TruckTest, ABombThrownBeforeTheTrucksDestructionPassesTheHeroHarmlessly) {
+    RootScript::useHealthPoints = true;
+    RootScript::health = 3;
+    truck->round = 3;
+    truck->mode = TruckBossScript::kBombDrop;
+    for (int i = 0; i < 400 && truck->bombsThrown == 0; ++i) run(1);
+    ASSERT_EQ(truck->bombsThrown, 1);
+    SceneNode& bomb = *truck->bombPool[0].get();
+    ASSERT_TRUE(bomb.activeSelf());
+    ASSERT_FALSE(mover(bomb).bossBombFinishedSpawning) << "still in the air";
+    // Close enough to reach him before the stage runs down to a halt.
+    Vec3 near = bomb.position();
+    near.z = hero().position().z + 6;
+    bomb.setPosition(near);
+    ASSERT_NO_FATAL_FAILURE(KillTheLastGunman());
+    runUntilBehind(bomb, hero().position().z - 1);
+    ASSERT_LT(bomb.position().z, hero().position().z) << "the bomb passed him";
+    EXPECT_FLOAT_EQ(RootScript::health, 3);
+    EXPECT_FALSE(root().dead);
+    EXPECT_TRUE(bomb.getComponent<MeshRenderer>()->enabled()) << "it did not break on him";
 }
 
 }  // namespace

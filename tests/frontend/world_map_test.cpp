@@ -270,10 +270,14 @@ TEST_F(WorldMapTest, TapsAtTheSidesStepToTheNeighboursAndUnreachedLevelsDoNotSta
 
 TEST_F(WorldMapTest, TheHiddenUnlockNeedsTenCalls) {
     openMap();
+    auto& store = static_cast<MemoryCloudStore&>(engine->cloudStore());
+    const int savesBefore = store.saveCount();
     for (int call = 1; call <= 9; ++call) map().UnlockAllLevels();
     EXPECT_EQ(SyncedInt("levelReached", SyncPolicy::Highest).value(), 0);
     EXPECT_EQ(iconText(1), "") << "nine calls change nothing";
+    EXPECT_EQ(store.saveCount(), savesBefore);
     map().UnlockAllLevels();
+    EXPECT_GT(store.saveCount(), savesBefore) << "saved at once: the levels stay open after a restart";
     EXPECT_EQ(SyncedInt("levelReached", SyncPolicy::Highest).value(), 37);
     EXPECT_EQ(SyncedInt("levelReachedVidevOdiv", SyncPolicy::Highest).value(), 37);
     EXPECT_EQ(iconText(36), "36");

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "core/root_script.hpp"
 #include "hud/timer_increase_ui_script.hpp"
+#include "hud/timer_script.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
 #include "support/game_fixture.hpp"
@@ -205,6 +206,36 @@ TEST_F(PopUpTest, ALossTakesTheTimeAtOnceAndRisesInRed) {
     EXPECT_GT(p.theText->color.a, 0);
     runUntilGone(p);
     EXPECT_FLOAT_EQ(RootScript::timer, 5) << "a loss is never given back";
+}
+
+// A loss jolts the clock the moment it is shown, a gain the moment it reaches the clock: the
+// clock squashes one way for a loss and the other for a gain, and tilts either way.
+TEST_F(PopUpTest, ALossShownAndAGainArrivedJoltTheClockOppositeWays) {
+    struct Case {
+        const char* name;
+        float value;
+        float squash;  // the sign of the clock's first shift
+    };
+    const Case cases[] = {{"a loss", -5, -1}, {"a gain", 1.5f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startVidevOdivLevel();
+        TimerScript& clock = *TimerScript::TimerScriptInstance.get();
+        PopUp& p = current();
+        const float before = RootScript::timer;
+        trigger(c.value);
+        float firstShift = 0, tilt = 0;
+        for (int frames = 0; frames < 400 && (active(p) || firstShift == 0); ++frames) {
+            run(1);
+            if (c.value > 0 && RootScript::timer == before) {
+                EXPECT_EQ(clock.elasticValue, 0) << "still on its way, frame " << frames;
+            }
+            if (firstShift == 0) firstShift = clock.elasticValue;
+            tilt = std::fmax(tilt, std::fabs(clock.elasticValue2));
+        }
+        EXPECT_GT(firstShift * c.squash, 0.01f);
+        EXPECT_GT(tilt, 0.05f);
+    }
 }
 
 TEST_F(PopUpTest, ALossNeverTakesTheClockBelowZero) {

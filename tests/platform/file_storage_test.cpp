@@ -316,6 +316,56 @@ TEST_F(FileStorageTest, AFullOrReadOnlyFolderIsReportedOnceAndTheGamePlaysOn) {
     EXPECT_EQ(FileCloudStore(dir, log).get("levelReached", 0), 5);
 }
 
+// --- Temporary files ----------------------------------------------------------------------------
+
+TEST_F(FileStorageTest, ALinkPlantedAtATemporaryNameIsNeverWrittenThrough) {
+    // A shared sync folder may hold links anyone put there; the game may run with rights
+    // the planter lacks.
+    std::string victim = dir + "/deeper/victim.txt";
+    writeBytes(victim, "VICTIM");
+    for (const char* name : {"progress.json.tmp", "progress.json.previous.tmp"})
+        ASSERT_EQ(::symlink(victim.c_str(), (dir + "/" + name).c_str()), 0);
+    FileCloudStore store(dir, log);
+    store.write("levelReached", 4, SyncPolicy::Highest, 0);
+    store.save();
+    store.write("levelReached", 5, SyncPolicy::Highest, 0);
+    store.save();  // keeps the first as the previous copy
+    EXPECT_EQ(readBytes(victim), "VICTIM");
+    for (const char* name : {"progress.json", "progress.json.previous"}) {
+        struct stat st{};
+        ASSERT_EQ(::lstat((dir + "/" + name).c_str(), &st), 0) << name;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name << " is a file of its own, not a link";
+    }
+    EXPECT_EQ(FileCloudStore(dir, log).get("levelReached", 0), 5);
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+}
+
+TEST_F(FileStorageTest, TwoSavesOfOneFileAtOnceBothGoThrough) {
+    // A second game saves the same file while the first is between writing and renaming.
+    auto folder = std::make_shared<StorageFolder>(dir, log);
+    StorageFile first(folder, "progress.json"), second(folder, "progress.json");
+    const std::string a = storeText({{"levelReached", {4, 0, SyncPolicy::Highest}}});
+    const std::string b = storeText({{"levelReached", {5, 0, SyncPolicy::Highest}}});
+    for (StorageStep during : {StorageStep::FlushTemporary, StorageStep::KeepPrevious, StorageStep::Replace}) {
+        SCOPED_TRACE(static_cast<int>(during));
+        bool inside = false, secondSaved = false;
+        setStorageFaultHook([&](StorageStep step, const std::string&) {
+            if (step == during && !inside) {
+                inside = true;
+                secondSaved = second.save(b);
+            }
+            return 0;
+        });
+        EXPECT_TRUE(first.save(a));
+        setStorageFaultHook({});
+        EXPECT_TRUE(secondSaved);
+        EXPECT_EQ(readBytes(dir + "/progress.json"), a) << "the later rename wins, whole";
+    }
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+    EXPECT_EQ(filesStartingWith(dir, "progress.json.tmp").size(), 0u) << "no temporary file is left behind";
+    EXPECT_EQ(filesStartingWith(dir, "progress.json.previous.tmp").size(), 0u);
+}
+
 // --- Saves cut short ----------------------------------------------------------------------------
 
 TEST_F(FileStorageTest, ASaveCutShortAtAnyStepLeavesTheOldOrTheNewFileWhole) {

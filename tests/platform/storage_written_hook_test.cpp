@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,7 +36,10 @@ protected:
         seenByHook.clear();
         setStorageWrittenHook(recordWrite);
     }
-    void TearDown() override { setStorageWrittenHook(nullptr); }
+    void TearDown() override {
+        setStorageWrittenHook(nullptr);
+        setStorageFaultHook({});
+    }
     Log log;
 };
 
@@ -56,8 +60,7 @@ TEST_F(StorageWrittenHookTest, EachWriteCallsItOnceTheFileIsComplete) {
 
 TEST_F(StorageWrittenHookTest, AFailedWriteDoesNotCallIt) {
     FileCloudStore store(hookDir, log);
-    // A folder where the temporary file must go: the write fails even for root.
-    ASSERT_EQ(::mkdir((hookDir + "/progress.json.tmp").c_str(), 0700), 0);
+    setStorageFaultHook([](StorageStep step, const std::string&) { return step == StorageStep::WriteTemporary ? ENOSPC : 0; });
     store.write("levelReached", 4, SyncPolicy::Highest, 0);
     store.save();
     EXPECT_TRUE(seenByHook.empty());

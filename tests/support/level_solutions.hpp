@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/headless/input_script.hpp"
 
@@ -18,6 +19,14 @@ inline std::string solutionPath(int level) {
 }
 
 inline bool hasSolution(int level) { return static_cast<bool>(std::ifstream(solutionPath(level))); }
+
+/// The levels from `first` on (of the 37) that have a solution file.
+inline std::vector<int> levelsWithSolutions(int first) {
+    std::vector<int> levels;
+    for (int level = first; level <= 36; ++level)
+        if (hasSolution(level)) levels.push_back(level);
+    return levels;
+}
 
 /// Reads a level's solution into `input`; false with a message in `error` if it cannot.
 inline bool readSolution(int level, InputScript& input, std::string& error) {
