@@ -526,6 +526,59 @@ TEST_F(WorldMapTest, AfterTheLastLevelTheCreditsCoverTheMapUntilTheyEnd) {
     EXPECT_FALSE(engine->find("HUD/Canvas/Credits")->activeSelf());
 }
 
+TEST_F(WorldMapTest, AHeldMouseButtonStopsTheCreditsAndAMovedOneScrubsThem) {
+    openMap();
+    RectTransform& text = *engine->find("HUD/Canvas/Credits/CreditsPanel/ScrollText")->getComponent<RectTransform>();
+    // Opens the credits by their button, then holds the button still from frame 60 to 400.
+    play("credits_mouse_hold.txt", 70);
+    ASSERT_TRUE(CreditsScript::showCredits);
+    const float held = text.anchoredPosition.y;
+    EXPECT_GT(held, 10) << "they scrolled until the button went down";
+    InputScript input;
+    std::string error;
+    ASSERT_TRUE(input.load(std::string(HT_TEST_DIR) + "/inputs/credits_mouse_hold.txt", error)) << error;
+    for (int frame = 71; frame <= 400; ++frame) {
+        input.apply(frame, engine->screen().width(), engine->screen().height(), engine->input());
+        engine->step(1.0f / 60);
+    }
+    EXPECT_NEAR(text.anchoredPosition.y, held, 1.5f) << "held still, the mouse stops them";
+    Vec2 pointer = engine->input().mousePosition();
+    for (int i = 0; i < 10; ++i) {
+        pointer.y += 36;
+        engine->input().setMouse(true, pointer);
+        engine->step(1.0f / 60);
+    }
+    EXPECT_NEAR(text.anchoredPosition.y, held + 10 * 600 * 36 / 720.0f, 3) << "moved up, it scrubs forward";
+    engine->input().setMouse(false, pointer);
+    run(60);
+    EXPECT_GT(text.anchoredPosition.y, held + 10 * 600 * 36 / 720.0f + 20) << "let go, they roll on";
+}
+
+TEST_F(WorldMapTest, TheCreditsCloseAsTheirLastLineLeavesTheScreen) {
+    for (const char* code : {"en", "de", "ru", "he"}) {
+        SCOPED_TRACE(code);
+        SetUp();
+        engine->localisation().setLanguageCode(code);
+        openMap();
+        engine->find("HUD/Canvas/LineTop/CreditsButton")->getComponent<Button>()->click();
+        RectTransform& text = *engine->find("HUD/Canvas/Credits/CreditsPanel/ScrollText")->getComponent<RectTransform>();
+        const Label& label = *text.node().getComponent<Label>();
+        int frames = 0;
+        while (CreditsScript::showCredits && frames < 60 * 120) {
+            run(1);
+            ++frames;
+        }
+        ASSERT_FALSE(CreditsScript::showCredits) << "they end by themselves";
+        RichText laidOut;
+        TextFit fit = label.layOut(laidOut);
+        const float textHeight = measuredTextSize(laidOut, static_cast<float>(label.fontSize) * fit.scale, label.lineSpacing, 1).y;
+        const float lastLineBottom = text.anchoredPosition.y - textHeight;  // above the panel's bottom
+        const float panelTop = text.parentRect().height;
+        EXPECT_GE(lastLineBottom, panelTop - 1) << "the last line has left the screen";
+        EXPECT_LE(lastLineBottom, panelTop + 60) << "and the screen was empty for a second at most";
+    }
+}
+
 TEST_F(WorldMapTest, TheCreditsButtonShowsThemAndTheBackKeyClosesThem) {
     openMap();
     EXPECT_FALSE(engine->find("HUD/Canvas/Credits")->activeSelf());
