@@ -215,6 +215,9 @@ int runWindowed(const Options& options) {
     if (!engine.pendingContentError().empty()) return contentFailure(engine.pendingContentError());
     gl::preparePage();
     installStorage(engine, options.dataDir, options.syncDir);  // the player's settings and progress
+    // Until the player chooses, the game speaks the system's language where it can. A replay
+    // of recorded input keeps its own (a speech's length changes how long it shows).
+    if (options.inputFile.empty()) engine.localisation().followSystemLanguages(gl::systemLanguages());
     if (!options.inputFile.empty()) {
         std::string error;
         if (!run->recorded.load(options.inputFile, error)) return contentFailure(error);

@@ -3,13 +3,16 @@
 #include <algorithm>
 
 #include "frontend/achievements_check_script.hpp"
+#include "hud/reference_layout.hpp"
 #include "platform/engine.hpp"
 #include "platform/storage.hpp"
 
 namespace ht {
 
 namespace {
-constexpr float kPanelWidth = 560, kPanelHeight = 76, kTopMargin = 18;
+// Laid out for a screen 720 units high. The strip comes down below the top bar of the map
+// (104 units), so it never covers the buttons up there, nor the pause button and score.
+constexpr float kPanelWidth = 560, kPanelHeight = 76, kTopMargin = 118;
 }  // namespace
 
 Handle<AchievementToast> AchievementToast::instance;
@@ -97,7 +100,11 @@ void AchievementToast::update() {
     float out = slideSeconds > 0 ? std::min((total - shownFor) / slideSeconds, 1.0f) : 1;
     float t = std::min(in, out);
     slide = t * t * (3 - 2 * t);  // eases in and out
-    if (RectTransform* panel = panel_.get()) panel->anchoredPosition = {0, -(kTopMargin + kPanelHeight) * slide};
+    if (RectTransform* panel = panel_.get()) {
+        const float k = referenceLayoutScale(engine.screen());
+        panel->node().setLocalScale({k, k, 1});
+        panel->anchoredPosition = {0, -(kTopMargin + kPanelHeight) * k * slide};
+    }
 }
 
 }  // namespace ht
