@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "platform/headless/input_script.hpp"
+#include "platform/plain_file.hpp"
+#include "platform/scene_file.hpp"
+
 namespace ht {
 
 namespace {
@@ -48,13 +52,15 @@ std::string helpText() {
            "\n"
            "  --help              print this help and exit\n"
            "  --headless          run without window or sound: fixed 1/60 s frames, deterministic\n"
-           "  --scene N|FILE      start the scene with build index N, or a scene file\n"
+           "  --scene N|FILE      start the scene with build index N, or a scene file (a plain\n"
+           "                      file of at most " + sizeText(kMaxSceneFileBytes) + ")\n"
            "  --frames F          stop after F frames (required with --headless)\n"
            "  --input FILE        play recorded touches: lines '<frame> <finger> <phase> <x> <y>'\n"
            "                      (phase began|moved|stationary|ended|cancelled, x and y in\n"
            "                      viewport units 0..1 from the bottom-left), '<frame> key back',\n"
            "                      '<frame> mouse held|up <x> <y>', '<frame> step <seconds>' (the\n"
-           "                      time step from that frame on); '#' starts a comment\n"
+           "                      time step from that frame on); '#' starts a comment; a plain\n"
+           "                      file of at most " + sizeText(InputScript::kMaxFileBytes) + "\n"
            "  --record FILE       write what the player does in the window, with each frame's\n"
            "                      time step, as an input file that replays exactly headless\n"
            "  --overview FILE     draw the whole scene from far away into a PNG, with the\n"

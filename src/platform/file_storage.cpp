@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "platform/plain_file.hpp"
 #include "platform/services.hpp"
 
 namespace ht {
@@ -389,38 +390,17 @@ void StorageFile::logOnce(const std::string& line) {
 
 StorageFile::Read StorageFile::readAndCheck(const std::string& path, const Parser& parse, std::string& problem) {
     if (int fault = faultAt(StorageStep::Read, path); fault > 0) return problem = errorText(fault), Read::Unreadable;
-    // Without blocking: a pipe standing in for the file must not hang the game.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT) return Read::Missing;
-        return problem = errorText(errno), Read::Unreadable;
-    }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0) {
-        problem = errorText(errno);
-        ::close(fd);
-        return Read::Unreadable;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return problem = S_ISDIR(st.st_mode) ? "a folder stands in its place" : "it is not a plain file", Read::Damaged;
-    }
     std::string text;
-    char buffer[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            problem = errorText(errno);
-            ::close(fd);
-            return Read::Unreadable;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kMaxFileBytes) break;  // the parser refuses it by its size
+    int error = 0;
+    switch (readPlainFile(path, kMaxFileBytes, text, error)) {
+        case FileRead::Ok: return parse(text, problem) ? Read::Ok : Read::Damaged;
+        case FileRead::Missing: return Read::Missing;
+        case FileRead::Folder: return problem = "a folder stands in its place", Read::Damaged;
+        case FileRead::NotRegular: return problem = "it is not a plain file", Read::Damaged;
+        case FileRead::TooLarge: return problem = "larger than the game ever writes", Read::Damaged;
+        case FileRead::Failed: break;
     }
-    ::close(fd);
-    return parse(text, problem) ? Read::Ok : Read::Damaged;
+    return problem = errorText(error), Read::Unreadable;
 }
 
 std::string StorageFile::setAside(const std::string& path, std::string& error) {

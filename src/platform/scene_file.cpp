@@ -1,6 +1,7 @@
 #include "platform/scene_file.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,6 +11,7 @@
 #include "platform/engine.hpp"
 #include "platform/field_json.hpp"
 #include "platform/physics2d.hpp"
+#include "platform/plain_file.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_node.hpp"
 
@@ -100,14 +102,16 @@ void checkNesting(const std::string& text, const std::string& path) {
 }
 
 json readJsonFile(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) fail(path, "", "", "is a folder, not a file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail(path, "", "", "cannot open the file");
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) fail(path, "", "", "cannot read the file");
-    std::string content = text.str();
+    std::string content;
+    int error = 0;
+    switch (readPlainFile(path, kMaxSceneFileBytes, content, error)) {
+        case FileRead::Ok: break;
+        case FileRead::Missing: fail(path, "", "", "cannot open the file (no such file)");
+        case FileRead::Folder: fail(path, "", "", "is a folder, not a file");
+        case FileRead::NotRegular: fail(path, "", "", "is not a regular file (a pipe or a device?); scenes are read from files");
+        case FileRead::TooLarge: fail(path, "", "", "is larger than " + sizeText(kMaxSceneFileBytes) + ", the most a scene file may hold");
+        case FileRead::Failed: fail(path, "", "", std::string("cannot read the file (") + std::strerror(error) + ")");
+    }
     checkNesting(content, path);
     try {
         return json::parse(content);

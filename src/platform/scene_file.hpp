@@ -19,6 +19,7 @@
 // for their type (integers within an int). Template names are paths inside
 // content/templates without "." or ".." parts.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ private:
 
 /// Registers the engine's own component types (colliders, audio, drawing, interface ...).
 void registerPlatformComponents(ComponentRegistry& registry);
+
+/// The most a scene, template or other content file may hold: the game's own are well under
+/// a megabyte.
+constexpr std::size_t kMaxSceneFileBytes = std::size_t{16} << 20;
 
 class SceneFiles {
 public:
