@@ -69,8 +69,12 @@ constexpr int kMaxNesting = 8;                  // the game writes two levels
 /// The value as it stands in the file, cut to a short piece for a log line.
 std::string shortDump(const json& value) {
     std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
-    return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+    return escapeControlCharacters(text.size() > 40 ? text.substr(0, 37) + "..." : text);  // DEL stays raw in JSON
 }
+
+/// A key as it stands in the file, quoted, its control characters escaped and cut short: a
+/// key holding a line break must not split the log line that quotes it.
+std::string shortKey(const std::string& key) { return shortDump(json(key)); }
 
 /// Refuses deep nesting before the parser sees it.
 bool nestingWithin(const std::string& text, int limit) {
@@ -141,7 +145,7 @@ bool readInts(const json& doc, const char* key, std::map<std::string, int>& out,
     for (auto it = object->begin(); it != object->end(); ++it) {
         std::int64_t n = 0;
         if (!wholeNumber(*it, INT_MIN, INT_MAX, n)) {
-            problem = std::string("\"") + key + "\".\"" + it.key() + "\" is " + shortDump(*it) +
+            problem = std::string("\"") + key + "\"." + shortKey(it.key()) + " is " + shortDump(*it) +
                       ", not a whole number within the range of the game's values";
             return false;
         }
@@ -167,7 +171,7 @@ bool parsePreferencesText(const std::string& text, std::map<std::string, int>& v
     if (!textObject) return false;
     for (auto it = textObject->begin(); it != textObject->end(); ++it) {
         if (!it->is_string()) {
-            problem = "\"texts\".\"" + it.key() + "\" is " + shortDump(*it) + ", not a string";
+            problem = "\"texts\"." + shortKey(it.key()) + " is " + shortDump(*it) + ", not a string";
             return false;
         }
         readTexts[it.key()] = it->get<std::string>();
@@ -197,14 +201,14 @@ bool parseStoreText(const std::string& text, StoreValues& values, std::string& p
     for (auto it = written->begin(); it != written->end(); ++it) {
         std::int64_t ms = 0;
         if (!wholeNumber(*it, 0, INT64_MAX, ms)) {
-            problem = "\"written\".\"" + it.key() + "\" is " + shortDump(*it) + ", not a time in milliseconds";
+            problem = "\"written\"." + shortKey(it.key()) + " is " + shortDump(*it) + ", not a time in milliseconds";
             return false;
         }
         if (auto v = read.find(it.key()); v != read.end()) v->second.writtenMs = ms;
     }
     for (auto it = policies->begin(); it != policies->end(); ++it) {
         if (*it != "highest" && *it != "latest") {
-            problem = "\"policies\".\"" + it.key() + "\" is " + shortDump(*it) + ", not \"highest\" or \"latest\"";
+            problem = "\"policies\"." + shortKey(it.key()) + " is " + shortDump(*it) + ", not \"highest\" or \"latest\"";
             return false;
         }
         if (auto v = read.find(it.key()); v != read.end())
@@ -327,10 +331,29 @@ void setStorageWrittenHook(void (*hook)()) { storageWrittenHook = hook; }
 
 // --- Folders and files --------------------------------------------------------------------------
 
+std::string escapeControlCharacters(const std::string& text) {
+    std::string shown;
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) shown += c;
+        else if (c == '\n') shown += "\\n";
+        else if (c == '\t') shown += "\\t";
+        else if (c == '\r') shown += "\\r";
+        else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
+void StorageFolder::say(const std::string& line) { log_.info(escapeControlCharacters(line)); }
+
 void StorageFolder::reportSaveFailure(const std::string& path, const std::string& error) {
     if (failureReported_) return;
     failureReported_ = true;
-    log_.info("Storage: cannot save " + path + " (" + error +
+    say("Storage: cannot save " + path + " (" + error +
               "); playing on, changes are kept until the game closes and saving is tried again at each save");
 }
 
@@ -339,7 +362,7 @@ bool StorageFolder::checkPresent(const std::string& what) {
         missingReported_ = false;
         return true;
     }
-    if (!missingReported_) log_.info("Storage: the " + what + " " + dir_ + " is not there (or not a folder); playing on from this computer's copy");
+    if (!missingReported_) say("Storage: the " + what + " " + dir_ + " is not there (or not a folder); playing on from this computer's copy");
     missingReported_ = true;
     return false;
 }
@@ -347,7 +370,7 @@ bool StorageFolder::checkPresent(const std::string& what) {
 void StorageFolder::reportLockTimeout(const std::string& path) {
     if (lockTimeoutReported_) return;
     lockTimeoutReported_ = true;
-    log_.info("Storage: another game has held " + path + " for more than " + std::to_string(kLockWaitMs / 1000) +
+    say("Storage: another game has held " + path + " for more than " + std::to_string(kLockWaitMs / 1000) +
               " s; saving without waiting for it");
 }
 
@@ -385,7 +408,7 @@ StorageFile::StorageFile(std::shared_ptr<StorageFolder> folder, const std::strin
 void StorageFile::logOnce(const std::string& line) {
     // A file read at every save says what is wrong with it once, until a save goes through.
     if (!saidLines_.insert(line).second) return;
-    folder_->log().info(line);
+    folder_->say(line);
 }
 
 StorageFile::Read StorageFile::readAndCheck(const std::string& path, const Parser& parse, std::string& problem) {
@@ -449,7 +472,7 @@ StorageFile::State StorageFile::load(const Parser& parse) {
         std::string error;
         std::string aside = setAside(previousPath_, error);
         if (aside.empty()) leavePreviousAlone_ = true;
-        folder_->log().info("Storage: " + previousPath_ + " is damaged too (" + previousProblem + "); " +
+        folder_->say("Storage: " + previousPath_ + " is damaged too (" + previousProblem + "); " +
                             (aside.empty() ? "it could not be set aside (" + error + ") and is left as it is" : "kept as " + aside));
     } else if (previous == Read::Unreadable) {
         leavePreviousAlone_ = true;

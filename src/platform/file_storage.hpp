@@ -34,6 +34,9 @@ void setStorageWrittenHook(void (*hook)());
 bool isDirectory(const std::string& path);
 /// Both paths name the same existing folder.
 bool sameDirectory(const std::string& a, const std::string& b);
+/// The text with its control characters escaped ("\n", "\x01"), for a log line that quotes
+/// names from outside (folders, keys): each message stays one line.
+std::string escapeControlCharacters(const std::string& text);
 
 // --- File contents ------------------------------------------------------------------------------
 // Each parser accepts only what the game itself writes (format 1, every value of its type and
@@ -67,7 +70,8 @@ class StorageFolder {
 public:
     StorageFolder(std::string dir, Log& log) : dir_(std::move(dir)), log_(log) {}
     const std::string& dir() const { return dir_; }
-    Log& log() { return log_; }
+    /// Logs one line, its control characters escaped.
+    void say(const std::string& line);
     /// Logs a failed save once, until a save in the folder succeeds again.
     void reportSaveFailure(const std::string& path, const std::string& error);
     void reportSaveSuccess() { failureReported_ = false; }

@@ -451,5 +451,46 @@ TEST(StorageText, AProblemNamesTheFieldAndStaysOnOneShortLine) {
     EXPECT_EQ(read.count("kept"), 1u) << "a refused file leaves the output alone";
 }
 
+TEST(StorageText, KeysFromTheFileAreQuotedWithTheirControlCharactersEscaped) {
+    // A key holding a line break must not split the log line that quotes it.
+    const char* const files[] = {
+        "{\"format\":1,\"texts\":{\"a\\nb\":3}}",
+        "{\"format\":1,\"values\":{\"a\\nb\":\"x\"}}",
+        "{\"format\":1,\"written\":{\"a\\nb\":-1}}",
+        "{\"format\":1,\"policies\":{\"a\\nb\":\"most\"}}",
+        "{\"format\":1,\"unlocked\":[\"a\\nb\",\"\"]}",
+        "{\"format\":1,\"texts\":{\"a\\u007fb\":3}}",
+    };
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        std::map<std::string, int> values;
+        std::map<std::string, std::string> texts;
+        StoreValues store;
+        std::set<std::string> unlocked;
+        std::string problem;
+        bool refused = !parsePreferencesText(file, values, texts, problem) || !parseStoreText(file, store, problem) ||
+                       !parseAchievementsText(file, unlocked, problem);
+        ASSERT_TRUE(refused);
+        for (char c : problem) EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) << problem;
+    }
+    std::map<std::string, int> values;
+    std::map<std::string, std::string> texts;
+    std::string problem;
+    EXPECT_FALSE(parsePreferencesText(files[0], values, texts, problem));
+    EXPECT_NE(problem.find("\"texts\".\"a\\nb\""), std::string::npos) << problem;
+    EXPECT_FALSE(parsePreferencesText("{\"format\":1,\"texts\":{\"" + std::string(5000, 'k') + "\":3}}", values, texts, problem));
+    EXPECT_LT(problem.size(), 160u) << "a long key is cut short";
+}
+
+TEST_F(FileStorageTest, LogLinesEscapeControlCharactersInFolderNames) {
+    std::string odd = dir + "/line\nbreak";
+    ASSERT_TRUE(ensureDirectory(odd));
+    writeBytes(odd + "/progress.json", "{\"format\": 1, \"values\": ");
+    FileCloudStore store(odd, log);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].find('\n'), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("line\\nbreak/progress.json is damaged"), std::string::npos) << log.lines()[0];
+}
+
 }  // namespace
 }  // namespace ht
