@@ -43,7 +43,9 @@ int runHeadless(const Options& options) {
     }
     // A recording from the window carries its own time steps; without them frames last 1/60 s.
     const float frameTime = 1.0f / 60.0f;
+    long framesRun = 0;
     for (long frame = 1; frame <= options.frames; ++frame) {
+        framesRun = frame;
         input.apply(frame, engine.screen().width(), engine.screen().height(), engine.input());
         engine.step(input.frameSeconds(frame, frameTime));
         if (!engine.pendingContentError().empty()) {
@@ -54,7 +56,7 @@ int runHeadless(const Options& options) {
     }
     if (!options.reportFile.empty()) {
         int error = 0;
-        if (!writeWholeFile(options.reportFile, buildReport(engine, options, options.frames), error)) {
+        if (!writeWholeFile(options.reportFile, buildReport(engine, options, framesRun), error)) {
             std::fprintf(stderr, "hangtime: cannot write the report %s (%s)\n", options.reportFile.c_str(), std::strerror(error));
             return 1;
         }

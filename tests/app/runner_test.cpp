@@ -229,6 +229,15 @@ TEST(Runner, PipesDevicesAndHugeFilesAreRefusedNotReadForever) {
     ::unlink(huge.c_str());
 }
 
+TEST(Runner, TheReportCountsTheFramesThatRanBeforeAQuit) {
+    // The back key on the bare map quits the game at frame 10.
+    std::string input = writeFile("back_on_map.txt", "10 key back\n");
+    std::string report = tempPath("quit_" + std::to_string(getpid()) + ".json");
+    ASSERT_EQ(runHangtime("--headless --scene 0 --frames 1000000 --input " + input + " --report " + report).exitCode, 0);
+    nlohmann::json j = nlohmann::json::parse(readFile(report));
+    EXPECT_EQ(j["frames"], 10);
+}
+
 TEST(Runner, ATapOnTheWorldMapsFirstIconStartsTheFirstLevel) {
     std::string input = writeFile("start.txt", "10 0 began 0.5 0.5\n12 0 ended 0.5 0.5\n");
     std::string report = tempPath("start.json");
