@@ -94,6 +94,15 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             out = argv[++i];
             return true;
         };
+        // A file or folder named by an empty value would be read or written as nothing at all.
+        auto fileName = [&](std::string& out) {
+            if (!value(out)) return false;
+            if (out.empty()) {
+                error = arg + " needs a file name, not an empty one";
+                return false;
+            }
+            return true;
+        };
         auto number = [&](unsigned long long& out, unsigned long long min, unsigned long long max) {
             std::string text;
             if (!value(text)) return false;
@@ -109,7 +118,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (arg == "--headless") {
             o.headless = true;
         } else if (arg == "--scene") {
-            if (!value(o.scene)) return false;
+            if (!fileName(o.scene)) return false;
             bool isIndex = !o.scene.empty() && o.scene.find_first_not_of("0123456789") == std::string::npos;
             unsigned long long index = 0;
             if (isIndex && !parseWhole(o.scene, 0, INT_MAX, index)) {
@@ -121,7 +130,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!number(frames, 0, LONG_MAX)) return false;
             o.frames = static_cast<long>(frames);
         } else if (arg == "--input") {
-            if (!value(o.inputFile)) return false;
+            if (!fileName(o.inputFile)) return false;
             if (isFolder(o.inputFile)) {
                 error = "--input: " + o.inputFile + " is a folder, not an input file";
                 return false;
@@ -131,7 +140,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                                 : arg == "--record" ? o.recordFile
                                 : arg == "--overview" ? o.overviewFile
                                                       : o.screenshotFile;
-            if (!value(file)) return false;
+            if (!fileName(file)) return false;
             if (isFolder(file)) {
                 error = arg + ": " + file + " is a folder, not a file to write";
                 return false;
@@ -180,7 +189,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.safeRight = insets[2];
             o.safeTop = insets[3];
         } else if (arg == "--data-dir") {
-            if (!value(o.dataDir)) return false;
+            if (!fileName(o.dataDir)) return false;
         } else if (arg == "--sync-dir") {
             std::string dir;
             if (!value(dir)) return false;

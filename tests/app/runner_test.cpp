@@ -238,6 +238,15 @@ TEST(Runner, TheReportCountsTheFramesThatRanBeforeAQuit) {
     EXPECT_EQ(j["frames"], 10);
 }
 
+TEST(Runner, EmptyFileNamesAreRefused) {
+    for (const char* option : {"--scene", "--input", "--report", "--screenshot", "--record", "--overview", "--data-dir"}) {
+        Result r = runHangtime("--headless --frames 5 --scene " + kRig + " " + option + " ''");
+        EXPECT_EQ(r.exitCode, 2) << option << "\n" << r.output;
+        EXPECT_NE(r.output.find(std::string(option) + " needs a file name, not an empty one"), std::string::npos)
+            << option << "\n" << r.output;
+    }
+}
+
 TEST(Runner, ATapOnTheWorldMapsFirstIconStartsTheFirstLevel) {
     std::string input = writeFile("start.txt", "10 0 began 0.5 0.5\n12 0 ended 0.5 0.5\n");
     std::string report = tempPath("start.json");
