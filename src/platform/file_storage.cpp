@@ -525,6 +525,15 @@ bool StorageFile::save(const std::string& text) {
     if (fault > 0) return fail(fault, -1);
     int fd = createTemporary(path_, temp);
     if (fd < 0) return fail(errno, -1);
+    // The new file takes the place of the old one with its permissions (a file the player made
+    // read-only stays read-only) and, for a game run as root, its owner.
+    struct stat old{};
+    if (::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Only root may give a file away; an ordinary player's file is his already.
+        }
+        ::fchmod(fd, old.st_mode & 0777);
+    }
     if (fault == kStopDead) {
         writeAll(fd, text.data(), text.size() / 2);
         ::close(fd);

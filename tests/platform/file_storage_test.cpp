@@ -366,6 +366,24 @@ TEST_F(FileStorageTest, TwoSavesOfOneFileAtOnceBothGoThrough) {
     EXPECT_EQ(filesStartingWith(dir, "progress.json.previous.tmp").size(), 0u);
 }
 
+TEST_F(FileStorageTest, ASaveKeepsTheModeOfTheFileItReplaces) {
+    for (mode_t mode : {0444, 0640, 0604}) {
+        SCOPED_TRACE(mode);
+        std::string path = dir + "/progress.json";
+        ::unlink(path.c_str());
+        FileCloudStore store(dir, log);
+        store.write("levelReached", 2, SyncPolicy::Highest, 0);
+        store.save();
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        store.write("levelReached", 3, SyncPolicy::Highest, 0);
+        store.save();
+        struct stat st{};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(FileCloudStore(dir, log).get("levelReached", 0), 3);
+    }
+}
+
 // --- Saves cut short ----------------------------------------------------------------------------
 
 TEST_F(FileStorageTest, ASaveCutShortAtAnyStepLeavesTheOldOrTheNewFileWhole) {
