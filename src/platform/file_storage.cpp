@@ -695,6 +695,8 @@ void FileCloudStore::save() {
     if (cloud_ && isDirectory(cloudFolder_->dir()) && cloud_->writable()) cloud_->save(text);
 }
 
+bool FileCloudStore::savesRefused() const { return !device_.writable(); }
+
 // --- Achievements -------------------------------------------------------------------------------
 
 FileAchievements::FileAchievements(std::string dir, Log& log)

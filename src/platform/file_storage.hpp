@@ -180,6 +180,7 @@ public:
     bool write(const std::string& key, int value, SyncPolicy policy, int fallback) override;
     /// Merges in the cloud copy, then writes both copies.
     void save() override;
+    bool savesRefused() const override;
     const StoreValues& values() const { return values_; }
 
 private:
