@@ -254,6 +254,7 @@ std::string achievementsText(const std::set<std::string>& unlocked) {
 namespace {
 
 void (*storageWrittenHook)() = nullptr;
+bool (*storageWriterCheck)() = nullptr;
 
 void afterWrite() {
     if (storageWrittenHook) storageWrittenHook();
@@ -328,6 +329,7 @@ std::string linkUnderFreshName(const std::string& path, const std::string& targe
 
 void setStorageFaultHook(StorageFaultHook hook) { faultHook() = std::move(hook); }
 void setStorageWrittenHook(void (*hook)()) { storageWrittenHook = hook; }
+void setStorageWriterCheck(bool (*check)()) { storageWriterCheck = check; }
 
 // --- Folders and files --------------------------------------------------------------------------
 
@@ -695,7 +697,7 @@ void FileCloudStore::save() {
     if (cloud_ && isDirectory(cloudFolder_->dir()) && cloud_->writable()) cloud_->save(text);
 }
 
-bool FileCloudStore::savesRefused() const { return !device_.writable(); }
+bool FileCloudStore::savesRefused() const { return !device_.writable() || (storageWriterCheck && !storageWriterCheck()); }
 
 // --- Achievements -------------------------------------------------------------------------------
 

@@ -31,6 +31,9 @@ bool ensureDirectory(const std::string& path);
 /// Called after each change the game makes in a storage folder (a file saved, a damaged one set
 /// aside), e.g. to copy the folder to the browser's durable storage; nullptr for none.
 void setStorageWrittenHook(void (*hook)());
+/// Asked whether this game may keep its folders now (in the browser: the one tab that holds
+/// the data folder); while it says no, the store refuses saves. nullptr: always.
+void setStorageWriterCheck(bool (*check)());
 bool isDirectory(const std::string& path);
 /// Both paths name the same existing folder.
 bool sameDirectory(const std::string& a, const std::string& b);
