@@ -31,6 +31,7 @@ const Catch kCatches[] = {
     {"Level6CableFromTheConveyor", 6, 454, 500},
     {"Level6CableFromTheShed", 6, 1033, 1077},
     {"Level10RopeOverThePit", 10, 169, 233},
+    {"Level10CableFromTheRoofRail", 10, 775, 870},
 };
 
 /// The solution with the touch lines of the gesture that begins in `frame` moved towards (or
