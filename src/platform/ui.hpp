@@ -29,7 +29,7 @@ enum class RectAxis { Horizontal, Vertical };
 /// covers the whole screen. The anchors are fractions 0..1 of the parent; the corners of the
 /// rectangle lie sizeDelta (in total) beyond the anchors, and the pivot lies anchoredPosition
 /// away from the anchors' point at the pivot's fraction.
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
     HT_COMPONENT(RectTransform)
     Vec2 anchorMin{0.5f, 0.5f};
@@ -86,7 +86,7 @@ void fitToSafeArea(RectTransform& rect, const Screen& screen);
 /// draw in increasing sortingOrder (among equals, the later enabled on top); within one,
 /// children draw after their parent and in child order, so later ones are on top. A canvas
 /// below another canvas's node is a tree of its own.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     HT_COMPONENT(Canvas)
     int sortingOrder = 0;
