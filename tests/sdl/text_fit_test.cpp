@@ -1,5 +1,6 @@
 // Every text of the interface fits its box: each term of each language, in the box that shows
-// it, on a wide screen, a 4:3 one and a phone's, measured with the font the game draws with.
+// it, on the map and in every level, on a wide screen, a 4:3 one and a phone's, measured with the
+// font the game draws with.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,9 +141,9 @@ TEST_F(TextFitTest, EveryTermOfEveryLanguageFitsItsBoxOnEveryScreen) {
 
     for (ScreenSize size : kScreens)
         for (const Language& language : loc.languages()) {
-            for (int scene : {0, 1}) {
+            for (int scene = 0; scene < engine->sceneCountInBuild(); ++scene) {  // the map and every level
                 load(scene, size, language.code);
-                const std::string sceneName = scene == 0 ? "map" : "tutorial";
+                const std::string sceneName = "scene " + std::to_string(scene);
                 if (scene == 0)  // both game modes' names in the bottom bar
                     for (bool regular : {true, false})
                         if (WorldSceneScript* map = WorldSceneScript::instance.get()) {
@@ -160,7 +161,7 @@ TEST_F(TextFitTest, EveryTermOfEveryLanguageFitsItsBoxOnEveryScreen) {
                     for (const std::string& s : shown) expectFits(*label, s, where(sceneName, size, language.code, *label));
                 }
                 if (scene != 1) continue;
-                // Every speech, page by page, as the bubble lays it out.
+                // Every speech, page by page, as the bubble lays it out (the tutorial's bubble is every level's).
                 Speechbubble* bubble = Speechbubble::instance.get();
                 ASSERT_NE(bubble, nullptr);
                 Label* speech = nullptr;
