@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/root_script.hpp"
 #include "frontend/localised_text_script.hpp"
+#include "frontend/settings_script.hpp"
 #include "frontend/world_scene_script.hpp"
 #include "hud/speechbubble.hpp"
 #include "platform/engine.hpp"
@@ -118,11 +120,18 @@ TEST_F(TextFitTest, EveryTermOfEveryLanguageFitsItsBoxOnEveryScreen) {
     const Localisation& loc = engine->localisation();
     ASSERT_GE(loc.languages().size(), 4u);
     // Texts that code puts together or sets, by the end of the label's path, and what they can show.
+    // Every term the test lays out somewhere. Those it starts with are composed by code (laid
+    // out below as composed), drawn in the world rather than in a box ("mStart" on the first
+    // level's icon), or shown nowhere yet ("mContinue").
+    std::set<std::string> laidOut = {"mGamMode", "mGMReg", "mGMBlRu", "mLang", "LangName", "mStart", "mContinue"};
     auto termsShownBy = [&](const std::string& path) -> std::vector<std::string> {
         auto endsWith = [&](const char* end) { return path.size() >= std::string(end).size() && path.rfind(end) == path.size() - std::string(end).size(); };
         auto terms = [&](std::initializer_list<const char*> keys) {
             std::vector<std::string> out;
-            for (const char* key : keys) out.push_back(loc.termForDisplay(key));
+            for (const char* key : keys) {
+                out.push_back(loc.termForDisplay(key));
+                laidOut.insert(key);
+            }
             return out;
         };
         if (endsWith("TextBackground/Text")) return terms({"tut1", "tut2", "tut3", "tut5", "tut6", "tut7"});
@@ -144,7 +153,16 @@ TEST_F(TextFitTest, EveryTermOfEveryLanguageFitsItsBoxOnEveryScreen) {
             for (int scene = 0; scene < engine->sceneCountInBuild(); ++scene) {  // the map and every level
                 load(scene, size, language.code);
                 const std::string sceneName = "scene " + std::to_string(scene);
-                if (scene == 0)  // both game modes' names in the bottom bar
+                if (scene == 0) {  // the settings open (their language row), and both game modes' names in the bottom bar
+                    SceneNode* settings = engine->find("HUD/Canvas/Settings");
+                    ASSERT_NE(settings, nullptr);
+                    settings->getComponent<SettingsScript>()->ShowSettings();
+                    for (int i = 0; i < 2; ++i) engine->step(1.0f / 60.0f);
+                    EXPECT_NE(engine->find("HUD/Canvas/Settings/Background/Language/Text")->getComponent<Label>()->text.find(loc.term("LangName")
+                                                                                                                            .substr(0, 1)),
+                              std::string::npos);
+                }
+                if (scene == 0)
                     for (bool regular : {true, false})
                         if (WorldSceneScript* map = WorldSceneScript::instance.get()) {
                             RootScript::useHealthPoints = regular;
@@ -155,8 +173,10 @@ TEST_F(TextFitTest, EveryTermOfEveryLanguageFitsItsBoxOnEveryScreen) {
                         }
                 for (Label* label : labels()) {
                     std::vector<std::string> shown = termsShownBy(label->node().path());
-                    if (const auto* term = label->node().getComponent<LocalisedTextScript>())  // also where it has not started yet
+                    if (const auto* term = label->node().getComponent<LocalisedTextScript>()) {  // also where it has not started yet
                         shown.push_back(loc.termForDisplay(term->term, term->maxLineLength));
+                        laidOut.insert(term->term);
+                    }
                     if (shown.empty()) shown.push_back(label->text);  // as the scene or its script set it
                     for (const std::string& s : shown) expectFits(*label, s, where(sceneName, size, language.code, *label));
                 }
@@ -170,12 +190,17 @@ TEST_F(TextFitTest, EveryTermOfEveryLanguageFitsItsBoxOnEveryScreen) {
                 ASSERT_NE(speech, nullptr);
                 for (const auto& [key, term] : language.terms) {
                     if (!isSpeechTerm(key)) continue;
+                    laidOut.insert(key);
                     bubble->Speak(loc.termForDisplay(key, 55), "nameZumbo", nullptr, false, 0, true, nullptr);
                     expectFits(*speech, speech->text, where(sceneName, size, language.code, *speech) + " " + key);
                 }
             }
         }
     EXPECT_GT(checked, 500) << "the test reached the labels";
+    for (const Language& language : loc.languages())
+        for (const auto& [key, term] : language.terms)
+            EXPECT_TRUE(laidOut.count(key)) << language.code << " " << key
+                                            << ": no box of the test shows this term (add the label that shows it to the table above)";
 }
 
 }  // namespace
