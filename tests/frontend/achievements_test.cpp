@@ -169,6 +169,43 @@ TEST_F(AchievementTest, TheToastLeavesTheMapsButtonsFree) {
     }
 }
 
+TEST_F(AchievementTest, APlayerWhoseProgressCannotBeSavedIsToldOnScreenOnce) {
+    // Reading the process's own memory fails with an I/O error: the file is left alone and
+    // nothing is saved over it for the whole run.
+    std::string dir = ::testing::TempDir() + "unsaved_" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+    ASSERT_EQ(::symlink("/proc/self/mem", (dir + "/progress.json").c_str()), 0);
+    auto folder = std::make_shared<StorageFolder>(dir, engine->log());
+    engine->setStorage(std::make_unique<MemoryPreferences>(), std::make_unique<FileCloudStore>(folder, nullptr),
+                       std::make_unique<MemoryAchievements>());
+    EXPECT_TRUE(engine->cloudStore().savesRefused());
+    AchievementToast& toast = AchievementToast::Install(*engine);
+    SceneNode* panel = toast.node().find("SafeArea/Panel");
+    ASSERT_TRUE(panel);
+    run(30);
+    ASSERT_TRUE(panel->activeSelf());
+    Label* text = panel->getComponent<Label>("Text");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->text.find(engine->localisation().term("mSaveNoticeTitle")), std::string::npos) << text->text;
+    EXPECT_NE(text->text.find(engine->localisation().term("mSaveNoticeText")), std::string::npos) << text->text;
+    engine->loadSceneNow(0);
+    run(600);
+    EXPECT_FALSE(panel->activeSelf());
+    run(600);
+    EXPECT_FALSE(panel->activeSelf()) << "once in a run";
+    AchievementsCheckScript::Unlock("x15");
+    run(30);
+    EXPECT_EQ(toast.showing, "x15") << "unlocks still show";
+
+    // Each language has the notice.
+    for (const char* language : {"English", "German", "Russian", "Hebrew"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(engine->localisation().setCurrentLanguage(language));
+        EXPECT_TRUE(engine->localisation().hasTerm("mSaveNoticeTitle"));
+        EXPECT_TRUE(engine->localisation().hasTerm("mSaveNoticeText"));
+    }
+}
+
 TEST_F(AchievementTest, TheCloudLoaderRefreshesTheWorldMapOnlyOnSuccess) {
     engine->loadSceneNow(0);
     run(1);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/engine.hpp"
 #include "platform/file_storage.hpp"
 #include "platform/localisation.hpp"
 
@@ -14,6 +15,7 @@
 // Copies the data folder (a memory file system at run time) to IndexedDB. A save while a
 // copy is running is copied once that one ends, so the last save always reaches the disk.
 EM_JS(void, ht_persist_data_folder, (), {
+    if (Module.hangtimeWriter === false) return;  // another tab keeps the folder
     var s = Module.hangtimeSync || (Module.hangtimeSync = {running: false, again: false});
     if (s.running) { s.again = true; return; }
     s.running = true;
@@ -24,6 +26,9 @@ EM_JS(void, ht_persist_data_folder, (), {
         });
     })();
 });
+
+// This tab may write the data folder (no other tab of the game holds it).
+EM_JS(int, ht_holds_data_folder, (), { return Module.hangtimeWriter === false ? 0 : 1; });
 
 // Browsers start sound muted until a gesture; a touchstart does not count as one, so the
 // sound is resumed on the gestures that do.
@@ -86,6 +91,7 @@ void preparePage() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
     setStorageWrittenHook(ht_persist_data_folder);
+    setStorageWriterCheck([] { return ht_holds_data_folder() != 0; });
     ht_resume_sound_on_gestures();
 #endif
 }
@@ -150,6 +156,18 @@ const char* hangtime_report(const char* watch) {
     }
     reportText = reportSource ? reportSource(paths) : std::string("{}");
     return reportText.c_str();
+}
+
+/// The page calls this when this tab has taken the data folder over from another that closed
+/// (the folder is read back from IndexedDB): a save merges this tab's progress into it.
+#ifdef __EMSCRIPTEN__
+EMSCRIPTEN_KEEPALIVE
+#endif
+void hangtime_data_folder_taken_over() {
+    if (!ht::Engine::exists()) return;
+    ht::Engine& engine = ht::Engine::current();
+    engine.preferences().save();
+    engine.cloudStore().save();
 }
 
 /// The page calls this when a package of files has arrived (the music).
