@@ -14,6 +14,7 @@
 #include "frontend/localised_text_script.hpp"
 #include "frontend/settings_script.hpp"
 #include "frontend/world_scene_script.hpp"
+#include "hud/achievement_toast.hpp"
 #include "hud/speechbubble.hpp"
 #include "platform/engine.hpp"
 #include "platform/localisation.hpp"
@@ -157,10 +158,23 @@ TEST_F(TextFitTest, EveryTermOfEveryLanguageFitsItsBoxOnEveryScreen) {
                     SceneNode* settings = engine->find("HUD/Canvas/Settings");
                     ASSERT_NE(settings, nullptr);
                     settings->getComponent<SettingsScript>()->ShowSettings();
-                    for (int i = 0; i < 2; ++i) engine->step(1.0f / 60.0f);
+                    settings->getComponent<SettingsScript>()->ShowPopUpBlockerNotice();
+                    for (int i = 0; i < 40; ++i) engine->step(1.0f / 60.0f);  // fully open
                     EXPECT_NE(engine->find("HUD/Canvas/Settings/Background/Language/Text")->getComponent<Label>()->text.find(loc.term("LangName")
                                                                                                                             .substr(0, 1)),
                               std::string::npos);
+                }
+                if (scene == 0) {  // the toast over every scene: the save notice and an achievement
+                    AchievementToast& toast = AchievementToast::Install(*engine);
+                    Label* message = toast.node().find("SafeArea/Panel/Text")->getComponent<Label>();
+                    for (const char* id : {AchievementToast::kSaveNotice, "x15"}) {
+                        toast.showing.clear();
+                        toast.waiting = {id};
+                        for (int i = 0; i < 20; ++i) engine->step(1.0f / 60.0f);
+                        expectFits(*message, message->text, where(sceneName, size, language.code, *message) + " " + id);
+                    }
+                    toast.showing.clear();
+                    laidOut.insert({"mSaveNoticeTitle", "mSaveNoticeText"});
                 }
                 if (scene == 0)
                     for (bool regular : {true, false})
