@@ -31,14 +31,6 @@ struct ScreenSize {
 };
 constexpr ScreenSize kScreens[] = {{1280, 720}, {1024, 768}, {844, 390}};
 
-/// The scale the label shows at on the screen, as the renderer draws its glyphs.
-float shownScale(const RectTransform& rect) {
-    Vec2 origin = rect.layoutToScreen({0, 0});
-    Vec2 ex = rect.layoutToScreen({1, 0}) - origin;
-    const float shown = std::clamp(std::sqrt(ex.x * ex.x + ex.y * ex.y), 0.05f, 8.0f);
-    return std::fabs(shown - 1) < 0.02f ? 1.0f : shown;
-}
-
 void collectLabels(SceneNode& node, std::vector<Label*>& out) {
     if (Label* label = node.getComponent<Label>()) out.push_back(label);
     for (int i = 0; i < node.childCount(); ++i) collectLabels(*node.child(i), out);
@@ -88,7 +80,7 @@ protected:
         const auto* rect = label.node().getComponent<RectTransform>();
         ASSERT_NE(rect, nullptr) << where;
         RichText laidOut;
-        TextFit fit = label.layOut(laidOut, shownScale(*rect));
+        TextFit fit = label.layOut(laidOut, Label::glyphScaleOf(*rect));
         Vec2 box = rect->size();
         EXPECT_TRUE(fit.fits) << where << ": \"" << shown << "\" overflows its box of " << box.x << " x " << box.y;
         // Pop-ups follow the world and the credits roll by: their boxes may leave the screen.
