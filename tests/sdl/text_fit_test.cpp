@@ -151,6 +151,12 @@ TEST_F(TextFitTest, EveryTermOfEveryLanguageFitsItsBoxOnEveryScreen) {
                     settings->getComponent<SettingsScript>()->ShowSettings();
                     settings->getComponent<SettingsScript>()->ShowPopUpBlockerNotice();
                     for (int i = 0; i < 40; ++i) engine->step(1.0f / 60.0f);  // fully open
+                    Label* frameRate = engine->find("HUD/Canvas/Settings/Background/FrameRate/Text")->getComponent<Label>();
+                    for (int i = 0; i < 3; ++i) {  // each cap's name
+                        settings->getComponent<SettingsScript>()->ToggleFrameRate();
+                        expectFits(*frameRate, frameRate->text, where(sceneName, size, language.code, *frameRate));
+                    }
+                    laidOut.insert({"mFrameRate", "mFrameRate30", "mFrameRate60", "mFrameRateNone"});
                     EXPECT_NE(engine->find("HUD/Canvas/Settings/Background/Language/Text")->getComponent<Label>()->text.find(loc.term("LangName")
                                                                                                                             .substr(0, 1)),
                               std::string::npos);
