@@ -213,6 +213,9 @@ public:
     /// The text parsed and fitted into the node's rectangle, as drawn with glyphs pixelScale
     /// times the layout's size (a label on a scaled interface).
     TextFit layOut(RichText& out, float pixelScale = 1) const;
+    /// How large the glyphs of a label in this rectangle are drawn, per pixel of its plane: the
+    /// scale it shows at (its own and its ancestors'), or 1 when within 2 % of it.
+    static float glyphScaleOf(const RectTransform& rect);
     /// Size of the text in pixels with textMeasure().
     Vec2 preferredSize() const;
 
