@@ -57,10 +57,28 @@ function(ht_web_page)
     COMMAND ${HT_EMSCRIPTEN_PYTHON} ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py hangtime-music.data
       --preload ${HT_WEB_GENERATED_DIR}/audio/music@generated/audio/music --js-output=hangtime-music.js
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    DEPENDS ${HT_WEB_GENERATED_DIR}/audio/music/track0.wav
+    DEPENDS ${HT_WEB_GENERATED_DIR}/audio/music/track0.ogg
     COMMENT "Packing the music for the page")
   add_custom_target(ht_web_music DEPENDS ${CMAKE_BINARY_DIR}/hangtime-music.data)
   add_dependencies(hangtime ht_web_music)
+  # Installable and playable offline: the manifest, its icons (drawn from the desktop's SVG)
+  # and the service worker, stamped with the build's version once everything else is built.
+  find_program(HT_RSVG_CONVERT rsvg-convert REQUIRED)
+  set(icons ${CMAKE_BINARY_DIR}/icons)
+  set(svg ${CMAKE_SOURCE_DIR}/dist/linux/org.example.hangtime.Hangtime.svg)
+  add_custom_command(OUTPUT ${icons}/icon-192.png ${icons}/icon-512.png ${icons}/icon.svg
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${icons}
+    COMMAND ${HT_RSVG_CONVERT} -w 192 -h 192 -o ${icons}/icon-192.png ${svg}
+    COMMAND ${HT_RSVG_CONVERT} -w 512 -h 512 -o ${icons}/icon-512.png ${svg}
+    COMMAND ${CMAKE_COMMAND} -E copy ${svg} ${icons}/icon.svg
+    DEPENDS ${svg}
+    COMMENT "Drawing the page's icons")
+  add_custom_target(ht_web_icons DEPENDS ${icons}/icon-192.png)
+  add_dependencies(hangtime ht_web_icons)
+  set_property(TARGET hangtime APPEND PROPERTY LINK_DEPENDS ${page}/service_worker.js.in ${page}/manifest.webmanifest)
   add_custom_command(TARGET hangtime POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:hangtime> ${CMAKE_BINARY_DIR}/index.html)
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:hangtime> ${CMAKE_BINARY_DIR}/index.html
+    COMMAND ${CMAKE_COMMAND} -E copy ${page}/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest
+    COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${page}/service_worker.js.in -DOUT_DIR=${CMAKE_BINARY_DIR}
+      -P ${page}/stamp_service_worker.cmake)
 endfunction()

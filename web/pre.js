@@ -58,6 +58,10 @@ Module.postRun.push(function () {
     if (left === 0 && !Module.hangtimeMusicArrived) {
       Module.hangtimeMusicArrived = true;
       Module._hangtime_files_arrived();
+      // The service worker keeps the music for play without a network too.
+      if (navigator.serviceWorker) navigator.serviceWorker.ready.then(function (registration) {
+        if (registration.active) registration.active.postMessage("keep-later-files");
+      });
     }
   };
   var script = document.createElement("script");

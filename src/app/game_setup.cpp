@@ -55,6 +55,7 @@ std::string buildReport(Engine& engine, const Options& options, long framesRun) 
     Image* fade = root ? root->blackFade.get() : nullptr;
     report.setString("scene", engine.activeScene().name());
     report.setString("language", engine.localisation().languageCode());
+    report.setString("contentDir", engine.contentDir());
     report.setInt("buildIndex", engine.activeScene().buildIndex());
     report.setInt("frames", framesRun);
     report.setInt("framesRendered", RootScript::framesRendered);

@@ -72,7 +72,11 @@ std::string helpText() {
            "  --mode MODE         regular (default) or videvodiv: the mode a scene started\n"
            "                      directly plays in\n"
            "  --screenshot FILE   save the last frame as PNG (windowed runs)\n"
-           "  --size WxH          screen size in pixels, 16 to 16384 each (default 1280x720)\n"
+           "  --size WxH          screen size in pixels, 16 to 16384 each (default 1280x720, or\n"
+           "                      the size the window was left at)\n"
+           "  --fullscreen        open fullscreen this once (the window otherwise opens as it was\n"
+           "                      left: fullscreen or windowed, its size, its display)\n"
+           "  --windowed          open in a window this once\n"
            "  --safe-area L,B,R,T simulate a notch: the safe area's insets from the left, bottom,\n"
            "                      right and top edges in viewport units, 0 to 0.45 each\n"
            "  --data-dir DIR      where settings and progress are kept\n"
@@ -162,6 +166,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 error = "--mode expects regular or videvodiv, got \"" + mode + "\"";
                 return false;
             }
+        } else if (arg == "--fullscreen") {
+            o.windowMode = Options::WindowMode::Fullscreen;
+        } else if (arg == "--windowed") {
+            o.windowMode = Options::WindowMode::Windowed;
         } else if (arg == "--size") {
             std::string size;
             if (!value(size)) return false;

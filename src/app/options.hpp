@@ -27,6 +27,9 @@ struct Options {
     std::optional<std::string> syncDir;
     int width = 1280, height = 720;
     bool sizeGiven = false;  // --size was on the command line
+    /// --fullscreen or --windowed for this run, over what the window was left as last time.
+    enum class WindowMode { Remembered, Fullscreen, Windowed };
+    WindowMode windowMode = WindowMode::Remembered;
     /// Draw the whole level from far away into this PNG and exit.
     std::string overviewFile;
     /// A simulated notch: the safe area's insets from the left, bottom, right and top edges,

@@ -19,6 +19,8 @@
 #include "platform/plain_file.hpp"
 #include "platform/sdl/browser.hpp"
 #include "platform/sdl/desktop.hpp"
+#include "platform/storage.hpp"
+#include "platform/window_placement.hpp"
 #if __has_include("platform/sdl/openal_audio.hpp")
 #include "platform/sdl/openal_audio.hpp"
 #define HT_HAS_OPENAL 1
@@ -120,6 +122,7 @@ struct WindowedRun {
             desktop.draw(engine);  // the back buffer is undefined after a swap: draw the last state again
             if (!saveScreenshot(desktop, options.screenshotFile)) exitCode = 1;
         }
+        if (remembersWindow) rememberWindow();
         std::string error;
         if (!recorder.close(error) && exitCode == 0) {
             std::fprintf(stderr, "hangtime: --record: %s\n", error.c_str());
@@ -137,6 +140,38 @@ struct WindowedRun {
         desktop.close();
     }
 
+    /// What the command line asks of this run's window alone.
+    WindowOverrides windowOverrides() const {
+        WindowOverrides overrides;
+        overrides.sizeGiven = options.sizeGiven;
+        overrides.width = options.width;
+        overrides.height = options.height;
+        overrides.fullscreenGiven = options.windowMode != Options::WindowMode::Remembered;
+        overrides.fullscreen = options.windowMode == Options::WindowMode::Fullscreen;
+        return overrides;
+    }
+
+    /// The window opens as the player left it, under what the command line asks for this run.
+    gl::WindowConfig windowConfig(bool picture) {
+        WindowPlacement open{0, options.width, options.height, false};
+        if (remembersWindow) open = readWindowPlacement(engine.preferences(), open);
+        open = placementToOpen(open, windowOverrides());
+        gl::WindowConfig window;
+        window.width = open.width;
+        window.height = open.height;
+        window.display = open.display;
+        window.fullscreen = open.fullscreen;
+        window.fitToDisplays = remembersWindow && !options.sizeGiven;
+        window.allowOffscreen = picture;
+        return window;
+    }
+
+    void rememberWindow() {
+        Preferences& preferences = engine.preferences();
+        WindowPlacement now = desktop.window().placement();
+        storeWindowPlacement(preferences, placementToKeep(now, readWindowPlacement(preferences, WindowPlacement{}), windowOverrides()));
+    }
+
     Options options;
     Engine engine;
     InputScript recorded;
@@ -146,6 +181,8 @@ struct WindowedRun {
     OpenAlAudio audio;
 #endif
     bool fixedFrames = false, screenshotSaved = false, closed = false;
+    /// A player's own run, not a picture, a replay or the browser's page (which sizes itself).
+    bool remembersWindow = false;
     long frameCount = 0;
     int exitCode = 0;
     Clock::time_point previous = Clock::now();
@@ -177,15 +214,16 @@ int runWindowed(const Options& options) {
     if (!engine.pendingContentError().empty()) return contentFailure(engine.pendingContentError());
     gl::preparePage();
     installStorage(engine, options.dataDir, options.syncDir);  // the player's settings and progress
+    // Until the player chooses, the game speaks the system's language where it can. A replay
+    // of recorded input keeps its own (a speech's length changes how long it shows).
+    if (options.inputFile.empty()) engine.localisation().followSystemLanguages(gl::systemLanguages());
     if (!options.inputFile.empty()) {
         std::string error;
         if (!run->recorded.load(options.inputFile, error)) return contentFailure(error);
     }
 
-    gl::WindowConfig window;
-    window.width = options.width;
-    window.height = options.height;
-    window.allowOffscreen = picture;
+    run->remembersWindow = options.frames < 0 && options.inputFile.empty() && !gl::inBrowser();
+    gl::WindowConfig window = run->windowConfig(picture);
     std::string error;
     if (!run->desktop.open(engine, window, error)) {
         std::fprintf(stderr, "hangtime: no display available (%s)\n", error.c_str());

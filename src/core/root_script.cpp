@@ -413,7 +413,7 @@ void RootScript::UpdateTimeScale() {
 }
 
 void RootScript::TestDeath() {
-    bool outOfHealth = useHealthPoints && health <= 0;
+    bool outOfHealth = useHealthPoints && health <= kHealthEpsilon;
     // A pop-up still carrying a time gain to the clock may save the hero.
     bool outOfTime = !useHealthPoints && timer <= 0 && !timerIncreaseInProgress;
     if (outOfHealth || outOfTime) {

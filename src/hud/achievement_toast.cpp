@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frontend/achievements_check_script.hpp"
+#include "hud/reference_layout.hpp"
 #include "platform/engine.hpp"
 #include "platform/localisation.hpp"
 #include "platform/storage.hpp"
@@ -10,7 +11,9 @@
 namespace ht {
 
 namespace {
-constexpr float kPanelWidth = 560, kPanelHeight = 76, kNoticeHeight = 100, kTopMargin = 18;
+// Laid out for a screen 720 units high. The strip comes down below the top bar of the map
+// (104 units), so it never covers the buttons up there, nor the pause button and score.
+constexpr float kPanelWidth = 560, kPanelHeight = 76, kNoticeHeight = 100, kTopMargin = 118;
 }  // namespace
 
 Handle<AchievementToast> AchievementToast::instance;
@@ -111,7 +114,11 @@ void AchievementToast::update() {
     float out = slideSeconds > 0 ? std::min((total - shownFor) / slideSeconds, 1.0f) : 1;
     float t = std::min(in, out);
     slide = t * t * (3 - 2 * t);  // eases in and out
-    if (RectTransform* panel = panel_.get()) panel->anchoredPosition = {0, -(kTopMargin + panel->sizeDelta.y) * slide};
+    if (RectTransform* panel = panel_.get()) {
+        const float k = referenceLayoutScale(engine.screen());
+        panel->node().setLocalScale({k, k, 1});
+        panel->anchoredPosition = {0, -(kTopMargin + panel->sizeDelta.y) * k * slide};
+    }
 }
 
 }  // namespace ht

@@ -55,7 +55,18 @@ void ParticleSystem::animationStep() {
     emissionCarry_ += emissionRate * dt;
     int due = static_cast<int>(emissionCarry_);
     emissionCarry_ -= static_cast<float>(due);
-    emit(due);
+    if (!ownRandomNumbers) {
+        emit(due);
+        return;
+    }
+    if (!ownRandomSeeded_) {
+        // Two plumes side by side should not puff in step: the seed comes from the position.
+        Vec3 p = node().position();
+        auto bits = [](float f) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::lround(f * 64.0f))); };
+        ownRandom_.setSeed((bits(p.x) * 0x9E3779B97F4A7C15ull) ^ (bits(p.y) * 0xC2B2AE3D27D4EB4Full) ^ (bits(p.z) + 1));
+        ownRandomSeeded_ = true;
+    }
+    emit(due, ownRandom_);
 }
 
 const FieldTable& ParticleSystem::fields() {
@@ -64,7 +75,7 @@ const FieldTable& ParticleSystem::fields() {
         HT_FIELD(ParticleSystem, startLifetime), HT_FIELD(ParticleSystem, startSpeed),
         HT_FIELD(ParticleSystem, startSize),    HT_FIELD(ParticleSystem, startColor),
         HT_FIELD(ParticleSystem, spreadAngle),  HT_FIELD(ParticleSystem, maxParticles),
-        HT_FIELD(ParticleSystem, gravity),
+        HT_FIELD(ParticleSystem, gravity),      HT_FIELD(ParticleSystem, ownRandomNumbers),
     };
     return table;
 }

@@ -6,10 +6,9 @@
 
 #include "platform/component.hpp"
 #include "platform/math.hpp"
+#include "platform/services.hpp"
 
 namespace ht {
-
-class Random;
 
 class ComponentRegistry;
 
@@ -47,6 +46,9 @@ public:
     int maxParticles = 1000;
     /// Acceleration along −y in world units per second squared.
     float gravity = 0;
+    /// Scenery (smoke, steam, sparks) that emits all the time draws from random numbers of its
+    /// own, seeded from where it stands: placing it leaves the level's seeded play as it was.
+    bool ownRandomNumbers = false;
 
     void play() { emitting = true; }
     /// Stops emitting; live particles live out their time.
@@ -68,6 +70,8 @@ private:
     void reserveStorage();
 
     std::vector<Particle> particles_;
+    Random ownRandom_;
+    bool ownRandomSeeded_ = false;
     float emissionCarry_ = 0;  // fraction of a particle owed to the next frame
 };
 

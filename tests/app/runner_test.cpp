@@ -278,6 +278,26 @@ TEST(Runner, SettingsAndTheLanguageChosenOnTheMapAreKeptForTheNextRun) {
     EXPECT_EQ(j["buildIndex"], 0);
 }
 
+TEST(Runner, AFirstRunInAWindowSpeaksTheSystemsLanguageAndAChosenOneStands) {
+    std::string dir = tempPath("syslang_" + std::to_string(getpid()));
+    std::string report = tempPath("syslang_" + std::to_string(getpid()) + ".json");
+    std::string picture = tempPath("syslang_" + std::to_string(getpid()) + ".png");
+    auto language = [&](const std::string& environment, const std::string& args) {
+        Result r = runHangtime(args + " --data-dir " + dir + " --report " + report, "env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LANGUAGE= LC_ALL= LC_MESSAGES= " + environment + " ");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return nlohmann::json::parse(readFile(report))["language"].get<std::string>();
+    };
+    const std::string window = "--frames 2 --screenshot " + picture;
+    EXPECT_EQ(language("LANG=ru_RU.UTF-8", window), "ru");
+    EXPECT_EQ(language("LANG=he_IL.UTF-8", window), "he");
+    EXPECT_EQ(language("LANG=ja_JP.UTF-8", window), "en") << "a language the game does not speak";
+    EXPECT_EQ(language("LANG=de_DE.UTF-8", "--headless --frames 2"), "en") << "headless runs stay as they are";
+    // The player's choice (the settings' language row, pressed on the map) outlives the system's.
+    std::string input = std::string(HT_TEST_DIR) + "/inputs/map_settings.txt";
+    ASSERT_EQ(language("LANG=ru_RU.UTF-8", "--headless --frames 100 --input " + input), "de");
+    EXPECT_EQ(language("LANG=ru_RU.UTF-8", window), "de");
+}
+
 TEST(Runner, ADataFolderKeepsProgressBetweenRuns) {
     std::string dir = tempPath("data_" + std::to_string(getpid()));
     ASSERT_EQ(runHangtime("--headless --frames 3 --scene 6 --data-dir " + dir).exitCode, 0);

@@ -116,14 +116,7 @@ TEST_P(Solutions, TheRecordedSolutionBeatsTheVidevOdivClock) {
 }
 
 // Every level from 1 on that has a solution file; the tutorial (level 0) has a test of its own.
-std::vector<int> levelsWithSolutions() {
-    std::vector<int> levels;
-    for (int level = 1; level <= 36; ++level)
-        if (testing::hasSolution(level)) levels.push_back(level);
-    return levels;
-}
-
-INSTANTIATE_TEST_SUITE_P(WorldOne, Solutions, ::testing::ValuesIn(levelsWithSolutions()),
+INSTANTIATE_TEST_SUITE_P(WorldOne, Solutions, ::testing::ValuesIn(testing::levelsWithSolutions(1)),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace

@@ -160,8 +160,8 @@ TEST(RenderComponents, AreRegisteredWithTheirFields) {
     struct Expected {
         const char* type;
         size_t fieldCount;
-    } expected[] = {{"Camera", 9}, {"Light", 5}, {"Material", 5}, {"MeshRenderer", 5}, {"SpriteRenderer", 4}, {"TextMesh", 5},
-                    {"ParticleSystem", 9}};
+    } expected[] = {{"Camera", 9}, {"Light", 5}, {"Material", 5}, {"MeshRenderer", 6}, {"SpriteRenderer", 4}, {"TextMesh", 5},
+                    {"ParticleSystem", 10}};
     for (const Expected& e : expected) {
         auto component = registry.make(e.type);
         ASSERT_NE(component, nullptr) << e.type;
@@ -243,6 +243,32 @@ TEST(ParticleSystem, IsDeterministicForASeed) {
     };
     EXPECT_EQ(run(7), run(7));
     EXPECT_NE(run(7), run(8));
+}
+
+TEST(ParticleSystem, SceneryWithItsOwnRandomNumbersLeavesTheLevelsAsTheyWere) {
+    // The same draws from the level's random numbers with and without a plume that emits all
+    // along; two plumes in different places do not puff alike.
+    auto nextDraw = [](bool withPlumes) {
+        Engine engine(EngineConfig{"", 7});
+        ParticleSystem* plumes[2] = {};
+        if (withPlumes)
+            for (int i = 0; i < 2; ++i) {
+                ParticleSystem& plume = emitterAt(engine, {static_cast<float>(i) * 3, 0, 0}, {-90, 0, 0});
+                plume.ownRandomNumbers = true;
+                plume.emissionRate = 30;
+                plume.spreadAngle = 40;
+                plume.play();
+                plumes[i] = &plume;
+            }
+        for (int frame = 0; frame < 20; ++frame) engine.step(1.0f / 60);
+        if (withPlumes) {
+            EXPECT_GT(plumes[0]->particleCount(), 5);
+            Vec3 a = plumes[0]->particle(0).velocity, b = plumes[1]->particle(0).velocity;
+            EXPECT_NE(a, b);
+        }
+        return engine.random().value();
+    };
+    EXPECT_EQ(nextDraw(true), nextDraw(false));
 }
 
 }  // namespace

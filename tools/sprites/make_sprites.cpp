@@ -187,7 +187,9 @@ Texel plateRust(float x, float y, int w, int h) {
     float rivet = std::hypot(std::min(fx, 1 - fx) - 0.08f, std::min(fy, 1 - fy) - 0.08f) < 0.03f ? 0.6f : 1.0f;
     float streak = 0.5f + 0.5f * std::sin(u * 61.0f + std::sin(v * 9.0f) * 2.0f);
     float shade = (seam < 0.02f ? 0.45f : 0.85f) * rivet;
-    return {shade, shade * (0.86f - 0.12f * streak * fy), shade * (0.72f - 0.2f * streak * fy), 1};
+    // Blued steel, with rust running down from the seams.
+    float rust = streak * fy * fy;
+    return {shade * (0.78f + 0.16f * rust), shade * (0.8f - 0.1f * rust), shade * (0.86f - 0.3f * rust), 1};
 }
 
 /// Diagonal reflections for glass: bright bands that slide as the camera moves.

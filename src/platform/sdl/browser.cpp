@@ -7,6 +7,7 @@
 
 #include "platform/engine.hpp"
 #include "platform/file_storage.hpp"
+#include "platform/localisation.hpp"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -42,6 +43,13 @@ EM_JS(void, ht_resume_sound_on_gestures, (), {
     ["touchend", "pointerup", "click", "keydown"].forEach(function(name) {
         document.addEventListener(name, resume, true);
     });
+});
+
+// The page's languages, most wanted first ("de-AT:de:en"), into out; the length they need.
+EM_JS(int, ht_browser_languages, (char* out, int room), {
+    var list = (navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ""]).join(":");
+    stringToUTF8(list, out, room);
+    return lengthBytesUTF8(list);
 });
 #endif
 
@@ -85,6 +93,27 @@ void preparePage() {
     setStorageWrittenHook(ht_persist_data_folder);
     setStorageWriterCheck([] { return ht_holds_data_folder() != 0; });
     ht_resume_sound_on_gestures();
+#endif
+}
+
+std::vector<std::string> systemLanguages() {
+#ifdef __EMSCRIPTEN__
+    char list[512] = {};
+    if (ht_browser_languages(list, sizeof list) >= static_cast<int>(sizeof list)) return {};
+    std::vector<std::string> out;
+    std::string part;
+    for (const char* c = list;; ++c) {
+        if (*c == ':' || *c == 0) {
+            if (!part.empty()) out.push_back(part);
+            part.clear();
+            if (*c == 0) break;
+        } else {
+            part += *c;
+        }
+    }
+    return out;
+#else
+    return Localisation::environmentLanguages();
 #endif
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace ht::gl {
 
@@ -28,6 +29,18 @@ constexpr ContextRequest kRequests[] = {
 int swapIntervalFor(int refreshHz) {
     if (refreshHz <= 0) return 1;
     return std::max(1, static_cast<int>(std::lround(refreshHz / 60.0)));
+}
+
+/// The usable area of every display SDL knows.
+std::vector<DisplayArea> displayAreas() {
+    std::vector<DisplayArea> areas;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayUsableBounds(i, &bounds) != 0) bounds = SDL_Rect{};
+        areas.push_back({bounds.w, bounds.h});
+    }
+    return areas;
 }
 
 /// Longest wait for the previous frame at a swap (a lost device must not hang the game).
@@ -57,6 +70,11 @@ bool Window::open(const WindowConfig& config, std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
 
+    WindowPlacement placement{config.display, config.width, config.height, config.fullscreen};
+    if (config.fitToDisplays) placement = fitToDisplays(placement, displayAreas(), WindowPlacement{});
+    windowedWidth_ = placement.width;
+    windowedHeight_ = placement.height;
+
     std::string failures;
     for (const ContextRequest& request : kRequests) {
         SDL_GL_ResetAttributes();
@@ -69,8 +87,9 @@ bool Window::open(const WindowConfig& config, std::string& error) {
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                                   config.height, flags);
+        if (placement.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(placement.display));
+        window_ = SDL_CreateWindow(config.title.c_str(), centred, centred, placement.width, placement.height, flags);
         if (!window_) {
             failures += std::string(failures.empty() ? "" : "; ") + SDL_GetError();
             continue;
@@ -142,7 +161,20 @@ bool Window::fullscreen() const {
 }
 
 void Window::toggleFullscreen() {
-    if (window_) SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!window_) return;
+    if (!fullscreen()) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+WindowPlacement Window::placement() const {
+    WindowPlacement placement;
+    if (!window_) return placement;
+    placement.fullscreen = fullscreen();
+    placement.display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    placement.width = windowedWidth_;
+    placement.height = windowedHeight_;
+    if (!placement.fullscreen) SDL_GetWindowSize(window_, &placement.width, &placement.height);
+    return placement;
 }
 
 void Window::swap() {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/window_placement.hpp"
+
 struct SDL_Window;
 
 namespace ht::gl {
@@ -10,6 +12,12 @@ namespace ht::gl {
 struct WindowConfig {
     /// Window size in SDL's window units.
     int width = 1280, height = 720;
+    /// The display to open on (SDL's index) and whether to open desktop fullscreen there.
+    int display = 0;
+    bool fullscreen = false;
+    /// Fit the display and size to the displays there are (a remembered placement may name a
+    /// display that is gone or a size larger than the display); an asked size is kept as asked.
+    bool fitToDisplays = false;
     std::string title = "Hangtime";
     /// Wait for the display's refresh at each swap (when the driver can).
     bool vsync = true;
@@ -47,6 +55,8 @@ public:
     /// Between windowed and desktop fullscreen.
     void toggleFullscreen();
     bool fullscreen() const;
+    /// Where the window is now, with the size it has (or had before going fullscreen) windowed.
+    WindowPlacement placement() const;
     /// Shows the back buffer, then waits until the frame before it is drawn, so that at most
     /// one frame is queued.
     void swap();
@@ -58,6 +68,7 @@ private:
     bool gles_ = false;
     bool vsync_ = false;
     bool videoStarted_ = false;
+    int windowedWidth_ = 0, windowedHeight_ = 0;  // the size before going fullscreen
     std::string description_;
 };
 
