@@ -8,16 +8,18 @@
 #include <memory>
 #include <string>
 
-#include "core/game_components.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_file.hpp"
+#include "scene_words.hpp"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    ht::fuzzing::addSceneWordsToDictionary(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static ht::Engine* engine = [] {
-        ht::registerGameComponents(ht::ComponentRegistry::global());
-        return new ht::Engine();  // lives as long as the fuzzer
-    }();
+    static ht::Engine* engine = new ht::Engine();  // lives as long as the fuzzer
     std::string text(reinterpret_cast<const char*>(data), size);
     try {
         std::unique_ptr<ht::Scene> scene = engine->sceneFiles().buildSceneFromText(text, "fuzzed.json", -1);  // never started

@@ -7,17 +7,17 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/game_components.hpp"
 #include "core/root_script.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene_file.hpp"
+#include "scene_words.hpp"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    ht::fuzzing::addSceneWordsToDictionary(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static bool registered = false;
-    if (!registered) {
-        ht::registerGameComponents(ht::ComponentRegistry::global());
-        registered = true;
-    }
     static const std::string path = "/tmp/ht_scene_run_fuzz_" + std::to_string(getpid()) + ".json";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;

@@ -606,6 +606,27 @@ std::unique_ptr<Scene> SceneFiles::buildSceneFromText(const std::string& text, c
     return scene;
 }
 
+std::vector<std::string> SceneFiles::formatWords() const {
+    std::set<std::string> words;
+    for (const char* key : {"format", "name", "buildIndex", "renderSettings", "nodes", "node", "position", "rotation",
+                            "scale", "layer", "tag", "active", "components", "children", "template", "set", "type",
+                            "enabled", "fog", "fogColor", "fogStartDistance", "fogEndDistance", "ambientSkyColor",
+                            "ambientEquatorColor", "ambientGroundColor", "skyMaterial"})
+        words.insert("\"" + std::string(key) + "\":");
+    const ComponentRegistry& registry = ComponentRegistry::global();
+    for (const std::string& type : registry.typeNames()) {
+        words.insert("\"" + type + "\"");
+        for (const FieldInfo& field : registry.make(type)->fieldTable()) words.insert("\"" + std::string(field.name) + "\":");
+    }
+    std::error_code error;
+    const std::filesystem::path templates = std::filesystem::path(impl_->engine.contentDir()) / "templates";
+    for (auto it = std::filesystem::recursive_directory_iterator(templates, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->path().extension() == ".json")
+            words.insert("\"" + std::filesystem::relative(it->path(), templates).replace_extension().generic_string() + "\"");
+    return {words.begin(), words.end()};
+}
+
 bool SceneFiles::templateExists(const std::string& name) const { return impl_->templateFileExists(name); }
 
 std::unique_ptr<SceneNode> SceneFiles::buildTemplate(const std::string& name) {
