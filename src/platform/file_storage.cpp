@@ -551,7 +551,7 @@ bool StorageFile::save(const std::string& text) {
     struct stat old{};
     if (::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only root may give a file away; an ordinary player's file is his already.
+            // Only root may give a file away; an ordinary player's file is theirs already.
         }
         ::fchmod(fd, old.st_mode & 0777);
     }
@@ -609,9 +609,11 @@ FilePreferences::FilePreferences(std::shared_ptr<StorageFolder> folder)
 void FilePreferences::read() {
     std::map<std::string, int> values;
     std::map<std::string, std::string> texts;
-    file_.load([&](const std::string& text, std::string& problem) {
+    StorageFile::State state = file_.load([&](const std::string& text, std::string& problem) {
         return parsePreferencesText(text, values, texts, problem);
     });
+    // A file gone bad since it was read takes nothing away from the settings in play.
+    if (state == StorageFile::State::Damaged || state == StorageFile::State::Unreadable) return;
     for (const std::string& key : changedValues_) {
         auto it = values_.find(key);
         if (it == values_.end()) values.erase(key);
