@@ -31,6 +31,8 @@ stamp() { date +%s; }
 start=$(stamp)
 cmake -S . -B "$tree" -DHT_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 build_targets=(hangtime ht_tests ht_format_scenes)
+# The install test installs this tree: the icons must be drawn (where rsvg-convert is there).
+cmake --build "$tree" --target help | grep -q '^\.\.\. ht_icons$' && build_targets+=(ht_icons)
 for t in "${targets[@]}"; do build_targets+=("${t%%:*}"); done
 cmake --build "$tree" -j"$jobs" --target "${build_targets[@]}"
 echo "sanitize: build took $(( $(stamp) - start )) s"
