@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -382,6 +383,23 @@ TEST_F(FileStorageTest, ASaveKeepsTheModeOfTheFileItReplaces) {
         EXPECT_EQ(st.st_mode & 07777, mode);
         EXPECT_EQ(FileCloudStore(dir, log).get("levelReached", 0), 3);
     }
+}
+
+TEST_F(FileStorageTest, TemporaryFilesLeftByAKilledGameAreClearedAtALaterSave) {
+    const std::string old = dir + "/progress.json.tmp-Ab12Cd", fresh = dir + "/progress.json.tmp-Ef34Gh";
+    const std::string oldPrevious = dir + "/progress.json.previous.tmp-123-4-5", link = dir + "/progress.json.tmp-link";
+    for (const std::string& path : {old, fresh, oldPrevious}) writeBytes(path, "{\"format\": 1, \"val");
+    ASSERT_EQ(::symlink("/etc/hostname", link.c_str()), 0);
+    struct timeval hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimes(old.c_str(), hourAgo), 0);
+    ASSERT_EQ(::utimes(oldPrevious.c_str(), hourAgo), 0);
+    FileCloudStore store(dir, log);
+    store.write("levelReached", 2, SyncPolicy::Highest, 0);
+    store.save();
+    EXPECT_FALSE(exists(old));
+    EXPECT_FALSE(exists(oldPrevious));
+    EXPECT_TRUE(exists(fresh)) << "a fresh one may be another game's save in progress";
+    EXPECT_TRUE(exists(link)) << "a link is no file of ours";
 }
 
 // --- Saves cut short ----------------------------------------------------------------------------
