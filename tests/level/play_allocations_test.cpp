@@ -78,6 +78,9 @@ TEST_P(PlayAllocations, NoFrameOfPlayAllocatesUntilTheExit) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, PlayAllocations, ::testing::Range(0, 12),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+// The second world's story level.
+INSTANTIATE_TEST_SUITE_P(StoryLevel23, PlayAllocations, ::testing::Values(23),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace ht
