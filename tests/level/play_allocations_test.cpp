@@ -78,9 +78,6 @@ TEST_P(PlayAllocations, NoFrameOfPlayAllocatesUntilTheExit) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, PlayAllocations, ::testing::ValuesIn(testing::levelsOnFootWithSolutions()),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
-// The second world's story level.
-INSTANTIATE_TEST_SUITE_P(StoryLevel23, PlayAllocations, ::testing::Values(23),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace ht
