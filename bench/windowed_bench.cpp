@@ -49,7 +49,7 @@ struct WindowedCase {
     int renderThreads;  ///< 0: Mesa's own choice
     Play play;
     int width = 1280, height = 720;
-    int level = 0;       ///< Play::Solution: the level (0: the heaviest by nodes and components)
+    int level = -1;      ///< Play::Solution: the level (-1: the heaviest by nodes and components)
     bool quiet = false;  ///< no line of its own (a case of many levels prints its own)
 };
 
@@ -108,8 +108,8 @@ WindowedResult measureWindowed(benchmark::State& state, const WindowedCase& c) {
             step = [&] { fight->play(); };
             break;
         case Play::Solution: {
-            int level = c.level > 0 ? c.level : heaviestSolvedLevel(engine);
-            if (level == 0) {
+            int level = c.level >= 0 ? c.level : heaviestSolvedLevel(engine);
+            if (c.level < 0 && level == 0) {
                 state.SkipWithError("no level has a recorded solution");
                 return result;
             }

@@ -29,7 +29,7 @@ done < fuzz/targets.txt
 stamp() { date +%s; }
 start=$(stamp)
 cmake -S . -B "$tree" -DHT_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-build_targets=(hangtime ht_tests ht_format_scenes)
+build_targets=(hangtime ht_tests ht_format_scenes ht_icons)  # the icons: the install test installs the tree
 for t in "${targets[@]}"; do build_targets+=("${t%%:*}"); done
 cmake --build "$tree" -j"$jobs" --target "${build_targets[@]}"
 echo "sanitize: build took $(( $(stamp) - start )) s"

@@ -232,7 +232,9 @@ settings = node("Settings", [stretch(), image((0, 0, 0, 0.6)), {"type": "Setting
         text_button("Close", "mClose", "HUD/Canvas/Settings:SettingsScript.CloseSettings", (1, 0), (-40, 40), (330, 84), (1, 0),
                     font=30, extra=[{"type": "TriggerClickOnEscapeScript"}]),
         node("SafeArea", [stretch()], [
-            node("PopUpNotice", [rect((0.5, 0), (0.5, 0), (0, -20), (760, 100), (0.5, 1)), image(DARK, "ui/panel")], active=False, children=[
+            # Over the panel's title: the panel leaves too little of a screen 720 units high
+            # above or below it, and the rows and buttons stay free.
+            node("PopUpNotice", [rect((0.5, 1), (0.5, 1), (0, -8), (760, 88), (0.5, 1)), image(DARK, "ui/panel")], active=False, children=[
                 node("Text", [rect((0, 0), (1, 1), (0, 0), (-40, 0)), label("", 24), term("mPopUpNotice", 60)]),
             ]),
         ]),

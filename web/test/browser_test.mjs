@@ -96,6 +96,10 @@ try {
     request.continue();
   });
   const { evaluate, report, waitFor, touch, tap } = await toolsFor(page);
+  // The browser asks for a language the game lacks, then German: a first visit speaks German.
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(navigator, "languages", { get: () => ["ja-JP", "de-AT", "en"] });
+  });
 
   // 1. The page loads and the world map comes up.
   const started = Date.now();
@@ -111,6 +115,7 @@ try {
     return r && r.buildIndex === 0 && r.frames > 5 ? r : null;
   }, 60);
   check(true, "the world map comes up", `${((Date.now() - started) / 1000).toFixed(1)} s, scene ${map.scene}`);
+  check(map.language === "de", "a first visit speaks the browser's first language the game has", map.language);
   const canvas = await evaluate(`(() => { const c = document.getElementById("canvas");
     return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, dpr: devicePixelRatio }; })()`);
   check(canvas.w === canvas.cssW * canvas.dpr && canvas.h === canvas.cssH * canvas.dpr && canvas.cssW === WIDTH,
