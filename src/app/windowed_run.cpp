@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -16,6 +16,7 @@
 #include "platform/engine.hpp"
 #include "platform/headless/input_recorder.hpp"
 #include "platform/headless/input_script.hpp"
+#include "platform/plain_file.hpp"
 #include "platform/sdl/browser.hpp"
 #include "platform/sdl/desktop.hpp"
 #include "platform/storage.hpp"
@@ -127,13 +128,11 @@ struct WindowedRun {
             std::fprintf(stderr, "hangtime: --record: %s\n", error.c_str());
             exitCode = 1;
         }
-        if (exitCode == 0 && !options.reportFile.empty()) {
-            std::ofstream out(options.reportFile, std::ios::binary);
-            out << buildReport(engine, options, frameCount);
-            if (!out) {
-                std::fprintf(stderr, "hangtime: cannot write the report %s\n", options.reportFile.c_str());
-                exitCode = 1;
-            }
+        int writeError = 0;
+        if (exitCode == 0 && !options.reportFile.empty() &&
+            !writeWholeFile(options.reportFile, buildReport(engine, options, frameCount), writeError)) {
+            std::fprintf(stderr, "hangtime: cannot write the report %s (%s)\n", options.reportFile.c_str(), std::strerror(writeError));
+            exitCode = 1;
         }
 #ifdef HT_HAS_OPENAL
         audio.close();
@@ -215,6 +214,9 @@ int runWindowed(const Options& options) {
     if (!engine.pendingContentError().empty()) return contentFailure(engine.pendingContentError());
     gl::preparePage();
     installStorage(engine, options.dataDir, options.syncDir);  // the player's settings and progress
+    // Until the player chooses, the game speaks the system's language where it can. A replay
+    // of recorded input keeps its own (a speech's length changes how long it shows).
+    if (options.inputFile.empty()) engine.localisation().followSystemLanguages(gl::systemLanguages());
     if (!options.inputFile.empty()) {
         std::string error;
         if (!run->recorded.load(options.inputFile, error)) return contentFailure(error);

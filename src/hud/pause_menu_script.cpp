@@ -1,5 +1,7 @@
 #include "hud/pause_menu_script.hpp"
 
+#include <algorithm>
+
 #include "core/root_script.hpp"
 #include "platform/engine.hpp"
 
@@ -47,6 +49,7 @@ void PauseMenuScript::onStart() {
 }
 
 void PauseMenuScript::update() {
+    FitToScreen();
     float f = RootScript::timescaleUnscaled;
     if (showPauseMenu && transitionValue < 1) {
         // The panel accelerates as it opens.
@@ -69,6 +72,17 @@ void PauseMenuScript::update() {
         if (Image* bg = blackBackground.get()) bg->node().setActive(false);
         pausedDoOnce = false;
     }
+}
+
+void PauseMenuScript::FitToScreen() {
+    // The panel is drawn for a screen 720 pixels high; it grows and shrinks with the screen's
+    // height, and shrinks further on a narrow (upright) screen so that all three buttons show.
+    RectTransform* panel = pauseMenu.get();
+    if (!panel) return;
+    const Screen& screen = Engine::current().screen();
+    const Rect safe = screen.safeArea();
+    const float k = std::min(safe.height / kPanelScreenHeight, safe.width / (panel->sizeDelta.x + 2 * kPanelMargin));
+    if (k > 0) panel->node().setLocalScale({k, k, 1});
 }
 
 void PauseMenuScript::TogglePause() {

@@ -199,8 +199,20 @@ private:
     enum List : int { kAll, kUnstarted, kUpdating, kAnimating, kLateUpdating, kPending, kListCount };
     struct ComponentList {
         std::vector<Component*> items;
+        /// Beside each item: 0 once it was found inactive, until it becomes active again. The
+        /// frame's loops skip those without reaching into the component, so the many inactive
+        /// ones a level keeps (pools, copies built ahead) cost a byte each to pass over.
+        std::vector<std::uint8_t> mayRun;
         bool holes = false;
     };
+    /// The component has just become active: the frame's lists reach it again.
+    void markMayRun(Component& c);
+    /// fn(component, slot) for each active component of the list, in its order (an index
+    /// loop: fn may add components, which join next frame, or remove them).
+    template <class Fn>
+    void forEachActive(List list, Fn fn);
+    /// The first item at or after from that may run (the list's size when none).
+    static size_t nextMayRun(const ComponentList& l, size_t from);
     void addToList(List list, Component& c);
     void removeFromList(List list, Component& c);
     void closeUp(List list);

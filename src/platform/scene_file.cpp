@@ -1,15 +1,18 @@
 #include "platform/scene_file.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/field_json.hpp"
 #include "platform/physics2d.hpp"
+#include "platform/plain_file.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_node.hpp"
 
@@ -28,25 +31,32 @@ ComponentRegistry& ComponentRegistry::global() {
     return registry;
 }
 
-void ComponentRegistry::add(const std::string& typeName, ComponentFactory factory) {
-    for (auto& f : factories_)
-        if (f.first == typeName) {
-            f.second = factory;
+void ComponentRegistry::add(const std::string& typeName, ComponentFactory factory, ComponentLimit limit) {
+    for (Entry& f : factories_)
+        if (f.typeName == typeName) {
+            f.factory = factory;
+            f.limit = limit;
             return;
         }
-    factories_.emplace_back(typeName, factory);
+    factories_.push_back({typeName, factory, limit});
 }
 
 std::unique_ptr<Component> ComponentRegistry::make(const std::string& typeName) const {
-    for (const auto& f : factories_)
-        if (f.first == typeName) return f.second();
+    for (const Entry& f : factories_)
+        if (f.typeName == typeName) return f.factory();
     return nullptr;
 }
 
 bool ComponentRegistry::has(const std::string& typeName) const {
-    for (const auto& f : factories_)
-        if (f.first == typeName) return true;
+    for (const Entry& f : factories_)
+        if (f.typeName == typeName) return true;
     return false;
+}
+
+ComponentLimit ComponentRegistry::limit(const std::string& typeName) const {
+    for (const Entry& f : factories_)
+        if (f.typeName == typeName) return f.limit;
+    return ComponentLimit::OnePerNode;
 }
 
 // --- Errors and files ----------------------------------------------------------------------------
@@ -100,17 +110,35 @@ void checkNesting(const std::string& text, const std::string& path) {
 }
 
 json readJsonFile(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) fail(path, "", "", "is a folder, not a file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail(path, "", "", "cannot open the file");
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) fail(path, "", "", "cannot read the file");
-    std::string content = text.str();
+    std::string content;
+    int error = 0;
+    switch (readPlainFile(path, kMaxSceneFileBytes, content, error)) {
+        case FileRead::Ok: break;
+        case FileRead::Missing: fail(path, "", "", "cannot open the file (no such file)");
+        case FileRead::Folder: fail(path, "", "", "is a folder, not a file");
+        case FileRead::NotRegular: fail(path, "", "", "is not a regular file (a pipe or a device?); scenes are read from files");
+        case FileRead::TooLarge: fail(path, "", "", "is larger than " + sizeText(kMaxSceneFileBytes) + ", the most a scene file may hold");
+        case FileRead::Failed: fail(path, "", "", std::string("cannot read the file (") + std::strerror(error) + ")");
+    }
     checkNesting(content, path);
     try {
-        return json::parse(content);
+        // The parser keeps the last of two equal keys: a file that gives one twice is refused
+        // rather than half read ("nodes" given again as [] would empty the scene).
+        std::vector<std::set<std::string>> keysOfOpenObjects;
+        std::string repeated;
+        json doc = json::parse(content, [&](int, json::parse_event_t event, json& parsed) {
+            if (event == json::parse_event_t::object_start) {
+                keysOfOpenObjects.emplace_back();
+            } else if (event == json::parse_event_t::object_end) {
+                if (!keysOfOpenObjects.empty()) keysOfOpenObjects.pop_back();
+            } else if (event == json::parse_event_t::key && !keysOfOpenObjects.empty() && repeated.empty()) {
+                const std::string& key = parsed.get_ref<const std::string&>();
+                if (!keysOfOpenObjects.back().insert(key).second) repeated = key;
+            }
+            return true;
+        });
+        if (!repeated.empty()) fail(path, "", "", "the key \"" + clipText(repeated) + "\" is given twice in one object");
+        return doc;
     } catch (const json::parse_error& e) {
         fail(path, "", "", std::string("malformed JSON: ") + e.what());
     } catch (const json::exception& e) {
@@ -385,8 +413,20 @@ private:
         auto type = cj.find("type");
         if (type == cj.end() || !type->is_string()) fail(file, path, "type", "every component needs a \"type\" name");
         std::string typeName = type->get<std::string>();
-        std::unique_ptr<Component> c = ComponentRegistry::global().make(typeName);
+        const ComponentRegistry& registry = ComponentRegistry::global();
+        std::unique_ptr<Component> c = registry.make(typeName);
         if (!c) fail(file, path, "type", "unknown component type \"" + clipText(typeName) + "\"");
+        ComponentLimit limit = registry.limit(typeName);
+        if (limit != ComponentLimit::Many)
+            for (int i = 0; i < node.componentCount(); ++i)
+                if (typeName == node.component(i)->typeName())
+                    fail(file, path, "components", "a second " + typeName + " on the node; a node holds one");
+        if (limit == ComponentLimit::OnePerScene) {
+            auto [first, isFirst] = onePerScene_.emplace(typeName, path);
+            if (!isFirst)
+                fail(file, path, "components", "a second " + typeName + " in the scene (the first is on \"" + first->second +
+                                                   "\"); a scene holds one");
+        }
         Component& ref = node.attach(std::move(c));
         built_.push_back({&ref, file, path});
         applyFields(cj, ref, file, path, base, true);
@@ -459,6 +499,7 @@ private:
     SceneFiles::Impl& files_;
     Scene* scene_;
     long nodesBuilt_ = 0;
+    std::map<std::string, std::string> onePerScene_;  // type: the node that holds it
     std::vector<PendingRef> refs_;
     std::vector<BuiltComponent> built_;
 };

@@ -14,6 +14,7 @@
 #include "platform/math.hpp"
 #include "platform/render.hpp"
 #include "platform/services.hpp"
+#include "platform/text_fit.hpp"
 
 namespace ht {
 
@@ -202,8 +203,16 @@ public:
     Vec2 shadowOffset{2, -2};
     /// Takes part in choosing what a touch hits (off: text rarely should swallow a touch).
     bool raycastTarget = false;
+    /// Lines wider than the rectangle break at spaces.
+    bool wrap = true;
+    /// Text still too large for the rectangle shrinks, every size in it alike, to no less than
+    /// this part of its sizes (1: it never shrinks).
+    float minFontScale = 0.75f;
 
     void parse(RichText& out) const;
+    /// The text parsed and fitted into the node's rectangle, as drawn with glyphs pixelScale
+    /// times the layout's size (a label on a scaled interface).
+    TextFit layOut(RichText& out, float pixelScale = 1) const;
     /// Size of the text in pixels with textMeasure().
     Vec2 preferredSize() const;
 

@@ -1,6 +1,7 @@
 // The first world played as a player plays it: from the world map's start icon, level after
 // level by their recorded solutions, each exit leading into the next level, in both modes; back on
-// the map, the progress, stars and top scores those runs left are shown.
+// the map, the progress, stars and top scores those runs left are shown; and the second world's last
+// level, started from the map, earns that world's achievement and opens the next world.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -121,6 +122,34 @@ TEST_P(Campaign, TheWorldPlaysInOrderFromTheMapAndTheMapShowsWhatItLeft) {
         EXPECT_NE(engine->find("HUD/Canvas/LineBottom/TopScore/Score")->getComponent<Label>()->text, "")
             << "best " << best;
     }
+}
+
+// The second world's last level started from the map, as a player who has reached it does: its
+// solution's exit earns the world's achievement of the mode and opens the third world's first level.
+TEST_P(Campaign, TheSecondWorldsLastLevelFromTheMapEarnsItsAchievementAndOpensTheNextWorld) {
+    constexpr int kLastLevel = 25;
+    if (!testing::hasSolution(kLastLevel)) GTEST_SKIP() << "level " << kLastLevel << " is not made yet";
+    const bool regular = GetParam();
+    const std::string reached = regular ? "levelReached" : "levelReachedVidevOdiv";
+    const std::string achievement = regular ? "DistrictNull" : "VidevOdivDistrictNull";
+    WorldSceneScript::disableLevelSelect = false;
+    engine->preferences().setInt("invertDrag", 0);
+    SyncedInt(reached, SyncPolicy::Highest).setValue(kLastLevel + 1);
+    // The mode chosen on an earlier visit, so that the map opens at that mode's furthest level.
+    engine->preferences().setInt("gameMode", regular ? 0 : 1);
+
+    engine->loadSceneNow(0);
+    run(30);
+    tapCentre();
+    runUntilSceneChanges(300);
+    ASSERT_EQ(activeIndex(), kLastLevel + 1) << "the map opens at the furthest level reached";
+    ASSERT_NO_FATAL_FAILURE(playSolution(kLastLevel));
+    EXPECT_EQ(activeIndex(), kLastLevel + 2) << "the exit leads into the next world";
+    run(10);  // the next level's start raises the progress in the VidevOdiv mode
+    const auto& unlocked = static_cast<MemoryAchievements&>(engine->achievements()).unlocked();
+    EXPECT_TRUE(unlocked.count(achievement)) << achievement;
+    EXPECT_FALSE(unlocked.count(regular ? "VidevOdivDistrictNull" : "DistrictNull")) << "only the mode played";
+    EXPECT_GE(SyncedInt(reached, SyncPolicy::Highest).value(), kLastLevel + 2) << "the next level is open on the map";
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstWorld, Campaign, ::testing::Bool(),

@@ -170,6 +170,42 @@ TEST_F(EngineTest, AComponentWithoutAnUpdateStillGetsItsLateStepsWhileEnabled) {
     EXPECT_EQ(counter.lateSteps, 5);
 }
 
+// Inactive components are passed over quickly in the frame's lists; whatever way one becomes
+// active again (its node, an ancestor, a move under another parent, its own switch), it runs
+// again that frame in its old place among the others.
+TEST_F(EngineTest, AComponentSwitchedOffAndOnAgainRunsAgainInItsPlace) {
+    SceneNode& off = engine.createNode("Off");
+    off.setActive(false);
+    add(engine.createNode("First"), "first", 0);
+    SceneNode& top = engine.createNode("Top");
+    SceneNode& middle = top.addChild("Middle");
+    Recorder& leaf = add(middle.addChild("Leaf"), "leaf", 0);
+    add(engine.createNode("Last"), "last", 0);
+    SceneNode& late = off.addChild("Late");
+    add(late, "late", 0);  // never started while its parent is off
+    const std::vector<std::string> all = {"first", "leaf", "last"}, without = {"first", "last"};
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+        std::vector<std::string> updates;
+    };
+    const Step steps[] = {
+        {"all running", [] {}, all},
+        {"top switched off", [&] { top.setActive(false); }, without},
+        {"a frame later, still off", [] {}, without},
+        {"top back on", [&] { top.setActive(true); }, all},
+        {"the leaf's own switch off", [&] { leaf.setEnabled(false); }, without},
+        {"and on", [&] { leaf.setEnabled(true); }, all},
+        {"middle moved under the inactive node", [&] { middle.setParent(&off); }, without},
+        {"that node switched on: its own child starts too", [&] { off.setActive(true); },
+         {"first", "leaf", "last", "late"}},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        EXPECT_EQ(updatesOf(engine), step.updates) << step.what;
+    }
+}
+
 TEST_F(EngineTest, ActivityFollowsEveryAncestorAsNodesAreSwitchedAndMoved) {
     SceneNode& off = engine.createNode("Off");
     off.setActive(false);

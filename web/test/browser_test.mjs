@@ -262,6 +262,21 @@ try {
   check(files.some((f) => f.startsWith("progress.json.damaged-")) && afresh.log.some((l) => /damaged/.test(l)),
     "a damaged progress file is kept aside and the game starts afresh", files.join(" "));
 
+  // A second tab of the game plays on but does not write the data folder while the first is
+  // open (the two copies in memory would drop each other's saves); it takes over once the
+  // first closes.
+  const second = await browser.newPage();
+  second.on("pageerror", (e) => problems.push(`second tab: page error: ${e.message}`));
+  await second.goto(url, { waitUntil: "load" });
+  const secondRuns = await waitFor("the second tab starts", () => second.evaluate(() =>
+    typeof Module !== "undefined" && !!Module.calledRun && Module.hangtimeWriter === false), 60);
+  check(secondRuns && (await evaluate("Module.hangtimeWriter")) === true,
+    "the first tab keeps the data folder, the second plays without writing it");
+  await page.close();
+  const tookOver = await waitFor("the second tab takes the folder over", () => second.evaluate(() =>
+    Module.hangtimeWriter === true), 30);
+  check(tookOver, "once the first tab closes, the second keeps the data folder");
+
   check(problems.length === 0, "no console errors or warnings", problems.join(" | "));
 } catch (e) {
   check(false, "the browser test ran to its end", e.message);
