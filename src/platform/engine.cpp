@@ -1,6 +1,7 @@
 #include "platform/engine.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/audio.hpp"
@@ -215,6 +216,9 @@ void Engine::mergePendingComponents() {
     for (List list : {kAll, kUnstarted, kUpdating, kAnimating, kLateUpdating}) mergeInto(list, pending);
     pending.clear();
     lists_[kPending].mayRun.clear();
+    // What joined may have used room kept for copies still to come: it is made again now, in a
+    // frame where something new arrived anyway, not in the frame a copy arrives.
+    keepRoomAhead();
 }
 
 void Engine::mergeInto(List list, const std::vector<Component*>& sortedPending) {
@@ -401,7 +405,8 @@ Engine::ReadyTree Engine::buildAhead(std::string_view resourceName, const std::f
 }
 
 Engine::ReadyTree Engine::readyAhead(std::unique_ptr<SceneNode> tree, const std::function<void(SceneNode&)>& prepare) {
-    ReadyTree ready{std::move(tree), {}, {}};
+    ReadyTree ready;
+    ready.tree = std::move(tree);
     ready.tree->getComponentsInChildren<Collider2D>(ready.colliders2d);
     ready.tree->getComponentsInChildren<Collider3D>(ready.colliders3d);
     std::sort(ready.colliders2d.begin(), ready.colliders2d.end(),
@@ -411,16 +416,61 @@ Engine::ReadyTree Engine::readyAhead(std::unique_ptr<SceneNode> tree, const std:
     if (prepare) prepare(*ready.tree);
     prepareAhead(*ready.tree);
     // Room in the run lists for the copy's components and for what its start makes beside it
-    // (markers, health dots, followers' targets), with some to spare.
+    // (markers, health dots, followers' targets), with some to spare. The room is kept until
+    // the copy arrives, however many other components join the lists before it.
     const size_t components = countComponents(*ready.tree);
     constexpr size_t kMadeAtStart = 32;
-    for (ComponentList& list : lists_) {
-        list.items.reserve(std::max(list.items.capacity(), list.items.size()) + components + kMadeAtStart);
-        list.mayRun.reserve(list.items.capacity());
-    }
+    ready.engine_ = this;
+    ready.room_ = components + kMadeAtStart;
+    roomAhead_ += ready.room_;
+    keepRoomAhead();
     // Room to retire as many objects in one frame as the copy holds (a start may drop parts).
     graveyard_.reserve(std::max(graveyard_.capacity(), graveyard_.size()) + components + countNodes(*ready.tree));
     return ready;
+}
+
+Engine::ReadyTree::ReadyTree(ReadyTree&& other) noexcept
+    : tree(std::move(other.tree)),
+      colliders2d(std::move(other.colliders2d)),
+      colliders3d(std::move(other.colliders3d)),
+      engine_(other.engine_),
+      room_(other.room_) {
+    other.engine_ = nullptr;
+    other.room_ = 0;
+}
+
+Engine::ReadyTree& Engine::ReadyTree::operator=(ReadyTree&& other) noexcept {
+    if (this == &other) return *this;
+    if (engine_) engine_->roomAhead_ -= std::min(engine_->roomAhead_, room_);
+    tree = std::move(other.tree);
+    colliders2d = std::move(other.colliders2d);
+    colliders3d = std::move(other.colliders3d);
+    engine_ = other.engine_;
+    room_ = other.room_;
+    other.engine_ = nullptr;
+    other.room_ = 0;
+    return *this;
+}
+
+Engine::ReadyTree::~ReadyTree() {
+    if (engine_) engine_->roomAhead_ -= std::min(engine_->roomAhead_, room_);
+}
+
+size_t Engine::runListRoom() const {
+    size_t room = SIZE_MAX;
+    for (const ComponentList& list : lists_) {
+        room = std::min(room, list.items.capacity() - list.items.size());
+        room = std::min(room, list.mayRun.capacity() - list.mayRun.size());
+    }
+    return room;
+}
+
+void Engine::keepRoomAhead() {
+    for (ComponentList& list : lists_) {
+        const size_t wanted = list.items.size() + roomAhead_;
+        if (list.items.capacity() < wanted) list.items.reserve(wanted);
+        if (list.mayRun.capacity() < list.items.capacity()) list.mayRun.reserve(list.items.capacity());
+    }
 }
 
 std::unique_ptr<SceneNode> Engine::renumbered(ReadyTree ready) {

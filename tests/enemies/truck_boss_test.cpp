@@ -159,7 +159,9 @@ TEST_F(TruckTest, AFightThatCouldNotRunIsRefusedWithTheFieldToBlame) {
         std::string field, problem;
         const bool ok = truck->checkContent([](std::string_view) { return nullptr; }, field, problem);
         EXPECT_EQ(ok, *c.field == 0) << c.finalRound << " rounds at tempo " << c.tempo << ": " << problem;
-        if (!ok) EXPECT_EQ(field, c.field);
+        if (!ok) {
+            EXPECT_EQ(field, c.field);
+        }
     }
 }
 

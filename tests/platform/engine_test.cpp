@@ -13,6 +13,7 @@
 #include "platform/physics2d.hpp"
 #include "platform/render.hpp"
 #include "platform/scene_file.hpp"
+#include "support/allocation_count.hpp"
 #include "support/game_fixture.hpp"
 
 namespace ht {
@@ -394,6 +395,31 @@ TEST_F(EngineTest, ACopyBuiltAheadEntersAsOneBuiltNowWould) {
     // Ties between colliders break by construction: the copy counts as built when placed.
     EXPECT_GT(placed.getComponent<BoxCollider2D>()->creationSerial(), builtBetween.getComponent<BoxCollider2D>()->creationSerial());
     EXPECT_TRUE(placed.getComponent<BoxCollider2D>()->isActiveAndEnabled());
+}
+
+// Room for copies built ahead is kept until they arrive: however much joins the run lists
+// after they were built (the rest of a level's start), placing them allocates nothing.
+TEST_F(EngineTest, CopiesBuiltAheadArriveWithoutAllocatingWhateverJoinedSinceTheyWereBuilt) {
+    testing::registerGameOnce();
+    std::vector<Engine::ReadyTree> ahead;
+    for (int i = 0; i < 3; ++i) ahead.push_back(engine.buildAhead("Block"));
+    engine.step(1.0f / 60);
+    // Components join one a frame until the lists could no longer take a copy without
+    // growing, or for long enough to show that they always keep that room.
+    for (int i = 0; i < 3000 && engine.runListRoom() > 1; ++i) {
+        engine.createNode("Joined").addComponent<LateCounter>();
+        engine.step(1.0f / 60);
+    }
+    for (Engine::ReadyTree& copy : ahead) {
+        testing::startCountingAllocations();
+        SceneNode& placed = engine.instantiate(std::move(copy), {0, 0, 0}, Quat::identity());
+        engine.step(1.0f / 60);
+        const long allocations = testing::stopCountingAllocations();
+        EXPECT_EQ(allocations, 0);
+        EXPECT_TRUE(placed.getComponent<BoxCollider2D>()->isActiveAndEnabled());
+    }
+    ahead.clear();
+    engine.buildAhead("Block");  // dropped unplaced: its room is given back, nothing is left owed
 }
 
 TEST_F(EngineTest, ACopyOfALiveNodeMadeAheadIsPreparedAndCreatedOnlyWhenPlaced) {
