@@ -118,6 +118,8 @@ void EnemyScript::prepareAhead() {
             if (SceneNode* holder = first->parent()) holder->reserveChildren(static_cast<int>(readyDots_.size()));
         }
         std::reverse(readyDots_.begin(), readyDots_.end());
+        if (SceneNode* mark = readyMarker_.tree->find("ExclamationMark"))
+            if (Image* image = mark->getComponent<Image>()) image->sprite.reserve(doubleExclamationMark.size());
     }
     if (RootScript* root = hub(); root && !madeAhead_) {
         madeAhead_ = true;
@@ -146,6 +148,8 @@ void EnemyScript::BindMarker() {
     SceneNode* mark = RequireChild(&marker, "ExclamationMark");
     exclamationMark = componentOf<RectTransform>(mark);
     exclamationMarkImage = componentOf<Image>(mark);
+    // The hardest difficulty swaps in the double mark during play: room for its name now.
+    if (Image* image = exclamationMarkImage.get()) image->sprite.reserve(doubleExclamationMark.size());
     marker.setActive(false);
 }
 
