@@ -76,7 +76,15 @@ TEST_P(PlayAllocations, NoFrameOfPlayAllocatesUntilTheExit) {
     EXPECT_TRUE(exited) << "level " << level << ": the solution never reached the exit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, PlayAllocations, ::testing::Range(0, 12),
+/// The levels on foot that are played here: the first world's and the last level.
+std::vector<int> levelsOnFoot() {
+    std::vector<int> levels;
+    for (int level = 0; level < 12; ++level) levels.push_back(level);
+    levels.push_back(36);
+    return levels;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PlayAllocations, ::testing::ValuesIn(levelsOnFoot()),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
