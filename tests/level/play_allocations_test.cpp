@@ -76,11 +76,11 @@ TEST_P(PlayAllocations, NoFrameOfPlayAllocatesUntilTheExit) {
     EXPECT_TRUE(exited) << "level " << level << ": the solution never reached the exit";
 }
 
-/// The levels on foot that are played here: the first world's and the last level.
+/// The levels on foot that are played here: the first world's and the third world's last two.
 std::vector<int> levelsOnFoot() {
     std::vector<int> levels;
     for (int level = 0; level < 12; ++level) levels.push_back(level);
-    levels.push_back(36);
+    for (int level : {35, 36}) levels.push_back(level);
     return levels;
 }
 
