@@ -85,8 +85,10 @@
 namespace ht {
 
 void registerGameComponents(ComponentRegistry& registry) {
-    registry.add<RootScript>();
-    registry.add<PlayerScript>();
+    // Each component drives its node alone; the hub, the hero and the camera script are
+    // reached through their one instance, so a scene holds one of each.
+    registry.add<RootScript>(ComponentLimit::OnePerScene);
+    registry.add<PlayerScript>(ComponentLimit::OnePerScene);
     registry.add<TapScript>();
     registry.add<BulletScript>();
     registry.add<MissileScript>();
@@ -107,7 +109,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<ConveyorScript>();
     registry.add<SkateboardScript>();
     registry.add<RollTableScript>();
-    registry.add<CameraScript>();
+    registry.add<CameraScript>(ComponentLimit::OnePerScene);
     registry.add<PauseMenuScript>();
     registry.add<MusicHandlerScript>();
     registry.add<CreditsScript>();
@@ -150,7 +152,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<TriggerClickOnEscapeScript>();
     // Speech, the companion and the tutorial.
     registry.add<VoiceController>();
-    registry.add<SpeechTriggerScript>();
+    registry.add<SpeechTriggerScript>(ComponentLimit::Many);  // a node may start several speeches
     registry.add<SpeechTriggerHandlerScript>();
     registry.add<SpeechStopperScript>();
     registry.add<ZumboScript>();

@@ -283,6 +283,7 @@ void RootScript::update() {
         return;
     }
     pausedDoOnce = false;
+    engine.renderSettings().worldStill = false;
     framesRendered += 1;
 
     ReleaseEngagedEnemies();
@@ -365,6 +366,7 @@ void RootScript::UpdatePaused() {
     }
     engine.time().setTimeScale(0);
     engine.time().setFixedDeltaTime(0);
+    engine.renderSettings().worldStill = true;  // nothing in the world moves until the game goes on
     timescale = 0;
     timescaleUnscaled =
         mathf::clamp(engine.time().unscaledDeltaTime(), 0, engine.time().maximumDeltaTime()) * 60.0f;

@@ -105,6 +105,12 @@ void EnemyScript::prepareAhead() {
         if (AudioSource* voice = voiceNode->getComponent<AudioSource>()) reserveForLongest(voice->clip, deathAudioClips);
     if (!readyMarker_) {
         readyMarker_ = engine.buildAhead(kMarkerTemplate);
+        // Room on the canvas for the marker too: a level with many enemies outgrows its room.
+        if (RootScript* root = hub())
+            if (SceneNode* canvas = root->uiCanvasTransform.get()) canvas->reserveChildren(1);
+        // Room for the double exclamation mark's name, so that a fight turning hard allocates nothing.
+        if (SceneNode* mark = readyMarker_.tree->find("ExclamationMark"))
+            if (Image* image = mark->getComponent<Image>()) image->sprite.reserve(doubleExclamationMark.size());
         // The dots after the first are copies of it, made as they would be at the start.
         readyDots_.clear();
         if (SceneNode* first = readyMarker_.tree->find("HealthPointHolder")) {

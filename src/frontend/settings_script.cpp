@@ -26,6 +26,7 @@ void SettingsScript::RegisterOperations() {
     ButtonOperations::add<SettingsScript>("ToggleLanguage", &SettingsScript::ToggleLanguage);
     ButtonOperations::add<SettingsScript>("ToggleSFXVolume", &SettingsScript::ToggleSFXVolume);
     ButtonOperations::add<SettingsScript>("ToggleMusicVolume", &SettingsScript::ToggleMusicVolume);
+    ButtonOperations::add<SettingsScript>("ToggleFrameRate", &SettingsScript::ToggleFrameRate);
     ButtonOperations::add<SettingsScript>("ShowPopUpBlockerNotice", &SettingsScript::ShowPopUpBlockerNotice);
 }
 
@@ -43,6 +44,7 @@ void SettingsScript::onStart() {
     background = menu.getComponent<RectTransform>("Background");
     backgroundBlackFade = menu.getComponent<Image>();
     langText = menu.getComponent<Label>("Background/Language/Text");
+    frameRateText = menu.getComponent<Label>("Background/FrameRate/Text");
 
     RefreshLanguageText();
     RefreshBars();
@@ -98,6 +100,14 @@ void SettingsScript::ToggleSFXVolume() { CycleVolume(RootScript::sfxVol, saved::
 
 void SettingsScript::ToggleMusicVolume() { CycleVolume(RootScript::musicVol, saved::kMusicVol.key, &RootScript::SetMusicVolume); }
 
+void SettingsScript::ToggleFrameRate() {
+    if (!doShow) return;
+    Preferences& preferences = Engine::current().preferences();
+    const int cap = saved::FrameRateCap(preferences.getInt(saved::kFrameRateCap.key, saved::kFrameRateCap.defaultValue));
+    preferences.setInt(saved::kFrameRateCap.key, cap == 60 ? 30 : cap == 30 ? 0 : 60);
+    RefreshFrameRateText();
+}
+
 void SettingsScript::CycleVolume(int& step, const char* key, void (*apply)()) {
     if (!doShow) return;
     step = (step + 1) % 4;  // 3 -> 0: silent
@@ -118,7 +128,19 @@ void SettingsScript::RefreshLanguageText() {
         text->text = "<size=18>" + loc.termForDisplay("mLang") + "</size>\n" + loc.termForDisplay("LangName");
         text->alignment = loc.isRightToLeft() ? TextAnchor::MiddleRight : TextAnchor::MiddleLeft;
     }
+    RefreshFrameRateText();
     if (WorldSceneScript* map = WorldSceneScript::instance.get()) map->UpdateTextOnLanguageChange();
+}
+
+void SettingsScript::RefreshFrameRateText() {
+    Localisation& loc = Engine::current().localisation();
+    Label* text = frameRateText.get();
+    if (!text) return;
+    const int cap = saved::FrameRateCap(
+        Engine::current().preferences().getInt(saved::kFrameRateCap.key, saved::kFrameRateCap.defaultValue));
+    const char* value = cap == 30 ? "mFrameRate30" : cap == 0 ? "mFrameRateNone" : "mFrameRate60";
+    text->text = "<size=18>" + loc.termForDisplay("mFrameRate") + "</size>\n" + loc.termForDisplay(value);
+    text->alignment = loc.isRightToLeft() ? TextAnchor::MiddleRight : TextAnchor::MiddleLeft;
 }
 
 void SettingsScript::RefreshBars() {

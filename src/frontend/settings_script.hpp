@@ -29,6 +29,7 @@ public:
     Handle<RectTransform> background;
     Handle<Image> backgroundBlackFade;
     Handle<Label> langText;
+    Handle<Label> frameRateText;
 
     void ShowSettings();
     void CloseSettings();
@@ -37,6 +38,8 @@ public:
     void ToggleLanguage();
     void ToggleSFXVolume();
     void ToggleMusicVolume();
+    /// The frame rate cap's next step: 60, 30, none (as fast as the screen refreshes), 60...
+    void ToggleFrameRate();
     void ShowPopUpBlockerNotice();
 
     void onStart() override;
@@ -46,6 +49,7 @@ public:
 
 private:
     void RefreshLanguageText();
+    void RefreshFrameRateText();
     void RefreshBars();
     void RefreshTicks();
     /// The next of the four volume steps, kept and applied at once.

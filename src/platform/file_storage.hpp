@@ -31,9 +31,15 @@ bool ensureDirectory(const std::string& path);
 /// Called after each change the game makes in a storage folder (a file saved, a damaged one set
 /// aside), e.g. to copy the folder to the browser's durable storage; nullptr for none.
 void setStorageWrittenHook(void (*hook)());
+/// Asked whether this game may keep its folders now (in the browser: the one tab that holds
+/// the data folder); while it says no, the store refuses saves. nullptr: always.
+void setStorageWriterCheck(bool (*check)());
 bool isDirectory(const std::string& path);
 /// Both paths name the same existing folder.
 bool sameDirectory(const std::string& a, const std::string& b);
+/// The text with its control characters escaped ("\n", "\x01"), for a log line that quotes
+/// names from outside (folders, keys): each message stays one line.
+std::string escapeControlCharacters(const std::string& text);
 
 // --- File contents ------------------------------------------------------------------------------
 // Each parser accepts only what the game itself writes (format 1, every value of its type and
@@ -67,7 +73,8 @@ class StorageFolder {
 public:
     StorageFolder(std::string dir, Log& log) : dir_(std::move(dir)), log_(log) {}
     const std::string& dir() const { return dir_; }
-    Log& log() { return log_; }
+    /// Logs one line, its control characters escaped.
+    void say(const std::string& line);
     /// Logs a failed save once, until a save in the folder succeeds again.
     void reportSaveFailure(const std::string& path, const std::string& error);
     void reportSaveSuccess() { failureReported_ = false; }
@@ -113,6 +120,10 @@ public:
     bool save(const std::string& text);
     /// False while the file must be left as it is (it could not be read or set aside).
     bool writable() const { return !leaveAlone_; }
+    /// Removes temporary files of this file's saves that a killed game left behind: plain
+    /// files, an hour old or more. Called with the folder's lock held, when no save of ours
+    /// can be running.
+    void removeLeftovers();
     const std::string& path() const { return path_; }
 
 private:
@@ -176,6 +187,7 @@ public:
     bool write(const std::string& key, int value, SyncPolicy policy, int fallback) override;
     /// Merges in the cloud copy, then writes both copies.
     void save() override;
+    bool savesRefused() const override;
     const StoreValues& values() const { return values_; }
 
 private:

@@ -79,6 +79,9 @@ public:
     virtual bool write(const std::string& key, int value, SyncPolicy policy, int fallback) = 0;
     /// Sends the device's copy to the cloud.
     virtual void save() = 0;
+    /// True while saves cannot keep the player's progress (a save file that cannot be read is
+    /// left alone), so the player can be told.
+    virtual bool savesRefused() const { return false; }
 
     using LoadListener = std::function<void(bool success)>;
     /// Registers for the notification that a load from the cloud has completed.

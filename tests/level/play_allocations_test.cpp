@@ -4,7 +4,7 @@
 // near enough for the exit to begin loading the next level, and the frame the level ends. A
 // frame in which a spawn door lets an enemy out, and the two after it while the enemy starts
 // and joins the engine's lists, are left out: the doors make their enemies as they go. The
-// riding levels (12 and 13), whose waves do the same, are not played here.
+// riding stages, whose waves do the same, are not played here.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,15 +76,7 @@ TEST_P(PlayAllocations, NoFrameOfPlayAllocatesUntilTheExit) {
     EXPECT_TRUE(exited) << "level " << level << ": the solution never reached the exit";
 }
 
-/// The levels on foot that are played here: the first world's and the third world's last two.
-std::vector<int> levelsOnFoot() {
-    std::vector<int> levels;
-    for (int level = 0; level < 12; ++level) levels.push_back(level);
-    for (int level : {35, 36}) levels.push_back(level);
-    return levels;
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, PlayAllocations, ::testing::ValuesIn(levelsOnFoot()),
+INSTANTIATE_TEST_SUITE_P(Levels, PlayAllocations, ::testing::ValuesIn(testing::levelsOnFootWithSolutions()),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace

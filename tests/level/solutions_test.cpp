@@ -83,7 +83,9 @@ TEST_P(Solutions, TheRecordedSolutionFinishesTheLevelWithThreeStars) {
     EXPECT_EQ(engine->activeScene().buildIndex(), nextBuildIndex(level)) << "the level leads on to the next one";
     GameTest::run(1);  // the next level's start-up
     EXPECT_GE(saved::LevelReached().value(), level + 2) << "and the next level is open on the world map";
-    if (isLastLevel(level)) EXPECT_TRUE(CreditsScript::showCredits) << "the last level's exit rolls the credits";
+    if (isLastLevel(level)) {
+        EXPECT_TRUE(CreditsScript::showCredits) << "the last level's exit rolls the credits";
+    }
     if (storyLevel) {
         EXPECT_FALSE(run.completed) << "a story level shows no level-complete screen";
         EXPECT_FALSE(run.screenShown);
