@@ -80,6 +80,7 @@
 #include "level/weighted_platform_door_script.hpp"
 #include "level/weighted_platform_script.hpp"
 #include "platform/scene_file.hpp"
+#include "player/ghost_run_script.hpp"
 #include "player/player_script.hpp"
 
 namespace ht {
@@ -89,6 +90,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     // reached through their one instance, so a scene holds one of each.
     registry.add<RootScript>(ComponentLimit::OnePerScene);
     registry.add<PlayerScript>(ComponentLimit::OnePerScene);
+    registry.add<GhostRunScript>(ComponentLimit::OnePerScene);
     registry.add<TapScript>();
     registry.add<BulletScript>();
     registry.add<MissileScript>();
