@@ -105,8 +105,9 @@ void GhostRunScript::MakeGhostFigure() {
     std::vector<MeshRenderer*> meshes;
     copy.getComponentsInChildren(meshes);
     for (MeshRenderer* mesh : meshes) {
-        mesh->color = Rgba{0.55f + 0.45f * mesh->color.r, 0.75f + 0.25f * mesh->color.g, 1.0f, kGhostAlpha};
-        mesh->emission = 0.5f;
+        // A pale blue that reads as the same figure against any wall.
+        mesh->color = Rgba{0.45f + 0.3f * mesh->color.r, 0.7f + 0.2f * mesh->color.g, 1.0f, kGhostAlpha};
+        mesh->emission = 0.6f;
     }
     ghostAnimator_ = Handle<Animator>(copy.getComponent<Animator>());
     // Behind the hero, so that he is always drawn in front of his ghost.

@@ -25,7 +25,7 @@ public:
     static constexpr int kExecutionOrder = 200;
     int executionOrder() const override { return kExecutionOrder; }
     /// How translucent the ghost is drawn.
-    static constexpr float kGhostAlpha = 0.35f;
+    static constexpr float kGhostAlpha = 0.4f;
 
     /// The level's build index − 1 (the key of its best run).
     int level = -1;

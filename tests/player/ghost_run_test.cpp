@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "frontend/saved_progress.hpp"
 #include "platform/file_storage.hpp"
 #include "platform/headless/input_script.hpp"
 #include "platform/physics2d.hpp"
@@ -50,6 +51,10 @@ protected:
         ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
         folder = std::make_shared<StorageFolder>(dir, engine->log());
     }
+    void TearDown() override {
+        GameTest::TearDown();
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
     std::string bestRunPath() const { return dir + "/" + FileBestRuns::fileName(kLevel); }
     GhostRunScript* script() { return RootScript::rootInstance ? root().node().getComponent<GhostRunScript>() : nullptr; }
 
@@ -75,10 +80,11 @@ protected:
         playOnTheClock([](int) {});
     }
     /// A new try: a fresh game with the same data folder, the level started on the clock.
-    void startOnTheClock() {
+    void startOnTheClock(bool ghostsOn = true) {
         engine.reset();
         RootScript::ResetClassFields();
         engine = std::make_unique<Engine>();
+        if (!ghostsOn) engine->preferences().setInt(saved::kGhostsEnabled.key, 0);
         folder = std::make_shared<StorageFolder>(dir, engine->log());
         engine->setBestRuns(std::make_unique<FileBestRuns>(folder));
         std::string error;
@@ -192,6 +198,19 @@ TEST_F(GhostRun, TheGhostHasNoCollidersAndItsFramesAllocateNothing) {
     run(30);
     EXPECT_EQ(stopCountingAllocations(), 0) << "allocations in 30 frames with the ghost racing";
     EXPECT_EQ(ghost->clockFrames, before + 30);
+}
+
+TEST_F(GhostRun, TheSettingTurnsTheGhostOff) {
+    playOnTheClock();
+    ASSERT_TRUE(keptAsBest);
+    for (bool on : {false, true}) {
+        startOnTheClock(on);
+        run(30);
+        GhostRunScript* ghost = script();
+        ASSERT_NE(ghost, nullptr);
+        EXPECT_EQ(static_cast<bool>(ghost->ghost), on) << (on ? "ghosts on" : "ghosts off");
+        EXPECT_EQ(engine->find("HeroGhost") != nullptr, on);
+    }
 }
 
 struct DamagedCase {
