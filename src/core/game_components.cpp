@@ -42,6 +42,7 @@
 #include "hud/voice_controller.hpp"
 #include "hud/zumbo_script.hpp"
 #include "hud/timer_increase_ui_script.hpp"
+#include "hud/split_time_script.hpp"
 #include "hud/timer_script.hpp"
 #include "level/arena_cleared_script.hpp"
 #include "level/button_script.hpp"
@@ -127,6 +128,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<WorldSettingsScript>();
     registry.add<dNumScript>();
     registry.add<TimerScript>();
+    registry.add<SplitTimeScript>();
     registry.add<HealthUIScript>();
     registry.add<CanvasHelper>();
     registry.add<LevelCompleteScript>();

@@ -328,9 +328,11 @@ bool parseBestRunText(const std::string& text, BestRun& run, std::string& proble
             std::int64_t frame = 0;
             if (!split.is_object() || !split.contains("zone") || !split["zone"].is_string() ||
                 split["zone"].get_ref<const std::string&>().size() > kMaxZoneName || !split.contains("frame") ||
-                !wholeNumber(split["frame"], 0, read.frameCount(), frame))
-                return problem = "\"splits\" holds " + shortDump(split) + ", not a zone and a frame of the run", false;
-            read.splits.emplace_back(split["zone"].get<std::string>(), static_cast<int>(frame));
+                !wholeNumber(split["frame"], 0, read.frameCount(), frame) || !split.contains("seconds") ||
+                !split["seconds"].is_number() || !(split["seconds"].get<double>() >= 0) ||
+                !(split["seconds"].get<double>() <= read.seconds))
+                return problem = "\"splits\" holds " + shortDump(split) + ", not a zone, a frame and a time of the run", false;
+            read.splits.push_back({split["zone"].get<std::string>(), static_cast<int>(frame), split["seconds"].get<float>()});
         }
     }
     run = std::move(read);
@@ -339,7 +341,8 @@ bool parseBestRunText(const std::string& text, BestRun& run, std::string& proble
 
 std::string bestRunText(const BestRun& run) {
     json splits = json::array();
-    for (const auto& [zone, frame] : run.splits) splits.push_back({{"zone", zone}, {"frame", frame}});
+    for (const BestRunSplit& split : run.splits)
+        splits.push_back({{"zone", split.zone}, {"frame", split.frame}, {"seconds", split.seconds}});
     return documentText({{"format", 1},
                          {"seconds", run.seconds},
                          {"bytesPerFrame", run.bytesPerFrame},

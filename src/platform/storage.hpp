@@ -179,14 +179,20 @@ private:
 
 /// A level's best run on the clock: how long it took and the hero's pose in each of its frames,
 /// packed by the game (the store only keeps the bytes).
+struct BestRunSplit {
+    std::string zone;  ///< the camera zone's name
+    int frame = 0;     ///< the run's frame that first reached it
+    float seconds = 0; ///< on the level's clock by then
+};
+
 struct BestRun {
     /// Seconds on the level's clock from its start to the exit.
     float seconds = 0;
     /// Bytes of one frame's pose in frames (1..64).
     int bytesPerFrame = 0;
     std::string frames;
-    /// Where the run reached each camera zone: the zone's name and the frame, in order.
-    std::vector<std::pair<std::string, int>> splits;
+    /// Where the run first reached each camera zone, in order.
+    std::vector<BestRunSplit> splits;
     int frameCount() const { return bytesPerFrame > 0 ? static_cast<int>(frames.size()) / bytesPerFrame : 0; }
 };
 

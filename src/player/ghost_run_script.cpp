@@ -6,6 +6,8 @@
 #include "camera/camera_zone_script.hpp"
 #include "core/root_script.hpp"
 #include "frontend/saved_progress.hpp"
+#include "hud/split_time_script.hpp"
+#include "hud/timer_script.hpp"
 #include "platform/animation.hpp"
 #include "platform/engine.hpp"
 #include "platform/render.hpp"
@@ -71,8 +73,11 @@ void GhostRunScript::RecordFrame() {
     if (zone && zone != lastZone_ && static_cast<int>(run.splits.size()) < kBestRunMaxSplits) {
         std::string path = zone->node().path();  // only when the zone changes
         bool reached = false;
-        for (const auto& split : run.splits) reached = reached || split.first == path;
-        if (!reached) run.splits.emplace_back(std::move(path), clockFrames);
+        for (const BestRunSplit& split : run.splits) reached = reached || split.zone == path;
+        if (!reached) {
+            run.splits.push_back({std::move(path), clockFrames, run.seconds});
+            ShowSplit(run.splits.back());
+        }
     }
     lastZone_ = zone;
 }
@@ -119,9 +124,30 @@ void GhostRunScript::MakeGhostFigure() {
     copy.setRotation(Quat::angleAxis(start.angle, Vec3::forward()) * Quat::angleAxis(start.facing, Vec3::up()));
 }
 
+void GhostRunScript::ShowSplit(const BestRunSplit& split) {
+    for (const BestRunSplit& theirs : best.splits)
+        if (theirs.zone == split.zone) {
+            lastSplit = split.seconds - theirs.seconds;
+            ++splitsShown;
+            if (SplitTimeScript* display = SplitDisplay()) display->Show(lastSplit);
+            return;
+        }
+}
+
+SplitTimeScript* GhostRunScript::SplitDisplay() const {
+    TimerScript* clock = TimerScript::TimerScriptInstance.get();
+    SceneNode* split = clock ? clock->node().find("Split") : nullptr;
+    return split ? split->getComponent<SplitTimeScript>() : nullptr;
+}
+
 void GhostRunScript::Finish() {
     finished = true;
     if (clockFrames <= 0) return;
+    if (best.frameCount() > 0) {
+        lastSplit = run.seconds - best.seconds;
+        ++splitsShown;
+        if (SplitTimeScript* display = SplitDisplay()) display->Show(lastSplit);
+    }
     Engine& engine = Engine::current();
     keptAsBest = engine.bestRuns().offer(level, run);
     char line[128];

@@ -3,7 +3,9 @@
 // hero's pose is kept every frame; a run that reaches the exit faster than the stored best
 // becomes the level's best run. When a best run is stored, a translucent copy of the hero's
 // figure replays it frame for frame on the clock: a figure only, with no collider, trigger or
-// gun, so it never touches the level. Made by the hub at level start.
+// gun, so it never touches the level. At each camera zone both runs reached, and at the exit,
+// the split time under the clock shows how far ahead or behind the best run this one is. Made
+// by the hub at level start.
 
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ namespace ht {
 class Animator;
 class CameraZoneScript;
 class MeshRenderer;
+class SplitTimeScript;
 
 class GhostRunScript : public Component {
 public:
@@ -45,6 +48,11 @@ public:
     void onStart() override;
     void lateUpdate() override;
 
+    /// The last split time shown: this run's seconds less the best run's at the same place.
+    float lastSplit = 0;
+    /// Splits shown so far (the zones both runs reached, and the exit).
+    int splitsShown = 0;
+
     /// The ghost's pose in frame index of the best run (the last one past its end).
     HeroPose GhostPose(int index) const;
 
@@ -52,7 +60,10 @@ private:
     void RecordFrame();
     void ShowGhost();
     void MakeGhostFigure();
+    /// Shows how far ahead of or behind the best run this run reached split's zone.
+    void ShowSplit(const BestRunSplit& split);
     void Finish();
+    SplitTimeScript* SplitDisplay() const;
 
     Handle<Animator> ghostAnimator_;
     const CameraZoneScript* lastZone_ = nullptr;

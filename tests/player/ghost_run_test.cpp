@@ -11,6 +11,9 @@
 #include <sstream>
 
 #include "frontend/saved_progress.hpp"
+#include "hud/dnum_script.hpp"
+#include "hud/split_time_script.hpp"
+#include "hud/timer_script.hpp"
 #include "platform/file_storage.hpp"
 #include "platform/headless/input_script.hpp"
 #include "platform/physics2d.hpp"
@@ -74,6 +77,16 @@ protected:
             finishedRun = ghost->finished;
             keptAsBest = ghost->keptAsBest;
             runSeconds = ghost->run.seconds;
+            if (ghost->splitsShown > static_cast<int>(splitsSeen.size())) {
+                splitsSeen.push_back(ghost->lastSplit);
+                SceneNode* node = TimerScript::TimerScriptInstance->node().find("Split");
+                ASSERT_NE(node, nullptr) << "the clock has a split display";
+                SplitTimeScript* display = node->getComponent<SplitTimeScript>();
+                ASSERT_NE(display, nullptr);
+                splitShown = display->node().activeInHierarchy();
+                splitDigits = {display->d1->nr, display->d2->nr, display->d3->nr, display->d4->nr};
+                splitColor = display->d2->onColor;
+            }
         }
     }
     void playOnTheClock() {
@@ -92,6 +105,7 @@ protected:
         RootScript::useHealthPoints = false;
         RootScript::haveVisitedWorldScene = true;
         engine->loadSceneNow(kLevel + 1);
+        splitsSeen.clear();
     }
     BestRun storedRun() {
         BestRun run;
@@ -108,6 +122,11 @@ protected:
     InputScript solution;
     bool finishedRun = false, keptAsBest = false;
     float runSeconds = 0;
+    /// The split times the run showed, and the display as the last one showed.
+    std::vector<float> splitsSeen;
+    bool splitShown = false;
+    std::vector<int> splitDigits;
+    Rgba splitColor;
 };
 
 TEST_F(GhostRun, AFinishedRunIsKeptAndOnlyAFasterOneReplacesIt) {
@@ -129,13 +148,26 @@ TEST_F(GhostRun, AFinishedRunIsKeptAndOnlyAFasterOneReplacesIt) {
     EXPECT_FALSE(keptAsBest);
     EXPECT_EQ(readBytes(bestRunPath()), fasterText) << "a slower run leaves the best run unchanged";
 
-    // A stored best a second slower is replaced by this run.
+    EXPECT_EQ(splitsSeen.size(), first.splits.size() + 1) << "a split at every zone and at the exit";
+    ASSERT_FALSE(splitsSeen.empty());
+    EXPECT_NEAR(splitsSeen.back(), 1.0f, 1e-3f) << "a second behind at the exit";
+    EXPECT_EQ(splitDigits, (std::vector<int>{0, 1, 0, 0})) << "\"+01.00\"";
+    EXPECT_GT(splitColor.r, splitColor.g) << "behind the best run in red";
+
+    // A stored best a second slower, half a second slower at each zone, is replaced by this run.
     BestRun slower = first;
     slower.seconds = first.seconds + 1;
+    for (BestRunSplit& split : slower.splits) split.seconds += 0.5f;
     store(slower);
     playOnTheClock();
     EXPECT_TRUE(keptAsBest);
     EXPECT_FLOAT_EQ(storedRun().seconds, first.seconds) << "a faster run replaces it";
+    ASSERT_EQ(splitsSeen.size(), first.splits.size() + 1);
+    for (size_t i = 0; i + 1 < splitsSeen.size(); ++i) EXPECT_NEAR(splitsSeen[i], -0.5f, 1e-3f) << "zone " << i;
+    EXPECT_NEAR(splitsSeen.back(), -1.0f, 1e-3f);
+    EXPECT_TRUE(splitShown);
+    EXPECT_EQ(splitDigits, (std::vector<int>{0, 1, 0, 0})) << "\"-01.00\"";
+    EXPECT_GT(splitColor.g, splitColor.r) << "ahead of the best run in green";
 }
 
 TEST_F(GhostRun, TheGhostTakesTheRecordedPoseOfEachFrameAndTouchesNothing) {
@@ -233,7 +265,7 @@ TEST_F(GhostRun, ADamagedOrOversizedBestRunIsSetAsideAndANewRunKept) {
         {"a time below zero", "{\"format\": 1, \"seconds\": -3, \"bytesPerFrame\": 9, \"frames\": \"AQEBAQEBAQEB\"}"},
         {"not base64", "{\"format\": 1, \"seconds\": 3, \"bytesPerFrame\": 9, \"frames\": \"AQ!BAQEBAQEB\"}"},
         {"a split past the run", "{\"format\": 1, \"seconds\": 3, \"bytesPerFrame\": 9, \"frames\": \"AQEBAQEBAQEB\", "
-                                 "\"splits\": [{\"zone\": \"A\", \"frame\": 50}]}"},
+                                 "\"splits\": [{\"zone\": \"A\", \"frame\": 50, \"seconds\": 1}]}"},
     };
     for (const DamagedCase& c : cases) {
         SCOPED_TRACE(c.what);
