@@ -41,7 +41,7 @@ function(ht_web_page)
   set_target_properties(hangtime PROPERTIES SUFFIX ".html")
   target_link_options(hangtime PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sMINIFY_HTML=0
-    -sEXPORTED_FUNCTIONS=_main,_hangtime_report,_hangtime_files_arrived -sEXPORTED_RUNTIME_METHODS=UTF8ToString,ccall
+    -sEXPORTED_FUNCTIONS=_main,_hangtime_report,_hangtime_files_arrived,_hangtime_data_folder_taken_over -sEXPORTED_RUNTIME_METHODS=UTF8ToString,ccall
     -lidbfs.js "SHELL:--shell-file ${page}/shell.html" "SHELL:--pre-js ${page}/pre.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@content"
     "SHELL:--preload-file ${HT_WEB_GENERATED_DIR}/audio/sfx@generated/audio/sfx"
@@ -57,10 +57,28 @@ function(ht_web_page)
     COMMAND ${HT_EMSCRIPTEN_PYTHON} ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py hangtime-music.data
       --preload ${HT_WEB_GENERATED_DIR}/audio/music@generated/audio/music --js-output=hangtime-music.js
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    DEPENDS ${HT_WEB_GENERATED_DIR}/audio/music/track0.wav
+    DEPENDS ${HT_WEB_GENERATED_DIR}/audio/music/track0.ogg
     COMMENT "Packing the music for the page")
   add_custom_target(ht_web_music DEPENDS ${CMAKE_BINARY_DIR}/hangtime-music.data)
   add_dependencies(hangtime ht_web_music)
+  # Installable and playable offline: the manifest, its icons (drawn from the desktop's SVG)
+  # and the service worker, stamped with the build's version once everything else is built.
+  find_program(HT_RSVG_CONVERT rsvg-convert REQUIRED)
+  set(icons ${CMAKE_BINARY_DIR}/icons)
+  set(svg ${CMAKE_SOURCE_DIR}/dist/linux/org.example.hangtime.Hangtime.svg)
+  add_custom_command(OUTPUT ${icons}/icon-192.png ${icons}/icon-512.png ${icons}/icon.svg
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${icons}
+    COMMAND ${HT_RSVG_CONVERT} -w 192 -h 192 -o ${icons}/icon-192.png ${svg}
+    COMMAND ${HT_RSVG_CONVERT} -w 512 -h 512 -o ${icons}/icon-512.png ${svg}
+    COMMAND ${CMAKE_COMMAND} -E copy ${svg} ${icons}/icon.svg
+    DEPENDS ${svg}
+    COMMENT "Drawing the page's icons")
+  add_custom_target(ht_web_icons DEPENDS ${icons}/icon-192.png)
+  add_dependencies(hangtime ht_web_icons)
+  set_property(TARGET hangtime APPEND PROPERTY LINK_DEPENDS ${page}/service_worker.js.in ${page}/manifest.webmanifest)
   add_custom_command(TARGET hangtime POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:hangtime> ${CMAKE_BINARY_DIR}/index.html)
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:hangtime> ${CMAKE_BINARY_DIR}/index.html
+    COMMAND ${CMAKE_COMMAND} -E copy ${page}/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest
+    COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${page}/service_worker.js.in -DOUT_DIR=${CMAKE_BINARY_DIR}
+      -P ${page}/stamp_service_worker.cmake)
 endfunction()

@@ -11,7 +11,7 @@ import { gzipSync } from "node:zlib";
 const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
   ".wasm": "application/wasm", ".data": "application/octet-stream", ".png": "image/png",
-  ".json": "application/json",
+  ".json": "application/json", ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml",
 };
 
 /** Starts serving root on host:port (0: any free port); resolves to the server's address. */
@@ -25,11 +25,19 @@ export function serve(root, host = "127.0.0.1", port = 0) {
       const file = normalize(join(base, path));
       if (file !== base && !file.startsWith(base + sep)) throw new Error("outside the folder");
       if (!(await stat(file)).isFile()) throw new Error("not a file");
-      const { mtimeMs } = await stat(file);
+      const { mtimeMs, size } = await stat(file);
+      // Every load asks again (no-cache), and a file that has not changed answers with no body.
+      const gzip = /\bgzip\b/.test(request.headers["accept-encoding"] || "");
+      const etag = `"${size.toString(36)}-${Math.floor(mtimeMs).toString(36)}${gzip ? "-gz" : ""}"`;
       const headers = { "Content-Type": TYPES[extname(file)] || "application/octet-stream",
-                        "Cache-Control": "no-cache", "Vary": "Accept-Encoding" };
+                        "Cache-Control": "no-cache", "Vary": "Accept-Encoding", "ETag": etag };
+      if (request.headers["if-none-match"] === etag) {
+        response.writeHead(304, headers);
+        response.end();
+        return;
+      }
       let body;
-      if (/\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
+      if (gzip) {
         let entry = zipped.get(file);
         if (!entry || entry.mtime !== mtimeMs) zipped.set(file, entry = { mtime: mtimeMs, body: gzipSync(await readFile(file)) });
         body = entry.body;

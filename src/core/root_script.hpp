@@ -69,6 +69,11 @@ public:
     static bool useHealthPoints;  // true: regular mode; false: the VidevOdiv clock mode
     static float timer;           // VidevOdiv clock, seconds left
     static float health;
+    /// Health points within this of 0 count as none: tenths of damage do not add up exactly.
+    static constexpr float kHealthEpsilon = 1e-4f;
+    /// The smallest damage the hero takes (the wire's tenth of a point); what a hit leaves
+    /// below it is float error, not health.
+    static constexpr float kSmallestDamageStep = 0.1f;
     static bool haveVisitedWorldScene;
     static int lastPlayedLevel;
     static float timescale;          // scaled frame time × 60
@@ -143,6 +148,10 @@ public:
     bool pausedDoOnce = false;
     bool timerIncreaseInProgress = false;
     bool timerActivated = false;
+    /// The VidevOdiv clock counted this frame (the frames a best run keeps), and by how many
+    /// seconds.
+    bool clockRanThisFrame = false;
+    float clockSecondsThisFrame = 0;
     bool dead = false;
     bool deadDoOnce = false;
     float deadTimer = 0;
@@ -242,6 +251,9 @@ public:
     /// (increaseMultiplier: the multiplier grows by one and the timer is full again; x15 and
     /// x25 unlock their achievements). pos (world units) is where the points pop up.
     void GiveScore(float amount, bool increaseMultiplier, Vec3 pos);
+    /// True when the score display, as shown, covers part of an enemy's marker: the display
+    /// then dims so that it hides no one.
+    bool ScoreDisplayHides(const RectTransform& marker) const;
     /// A number as the player reads it, digits grouped by the current language code:
     /// "1,234,567" ("en"), "1.234" ("de"), "1 234" ("fr"), "1234" ("ru"; "es" up to 4 digits).
     static std::string addCommasToNumber(float nr);

@@ -1,6 +1,7 @@
 // The level's score: points go into the running chain's pot, kills raise its multiplier, and
 // when the chain's timer runs out the pot times the multiplier is banked. The display in the
 // top corner shows the banked score, the pot, the multiplier and the chain's timer circle.
+#include <cmath>
 #include <string>
 
 #include "core/dampen.hpp"
@@ -19,6 +20,18 @@ namespace {
 /// A chain timer of 1 lasts this many scaled frames (6 s at normal speed).
 constexpr float kChainFrames = 360;
 const Rgba kIdleChainColor{1, 1, 1, 0.5f};
+
+/// The box a rectangle covers on the screen as shown (turned and scaled), in pixels.
+Rect ShownBox(const RectTransform& rect) {
+    Vec2 corners[4];
+    rect.screenCorners(corners);
+    Vec2 low = corners[0], high = corners[0];
+    for (Vec2 c : corners) {
+        low = {std::fmin(low.x, c.x), std::fmin(low.y, c.y)};
+        high = {std::fmax(high.x, c.x), std::fmax(high.y, c.y)};
+    }
+    return {low.x, low.y, high.x - low.x, high.y - low.y};
+}
 
 std::string LanguageCode() { return Engine::exists() ? Engine::current().localisation().languageCode() : "en"; }
 
@@ -86,8 +99,16 @@ void RootScript::EndScoreMultiplier() {
     }
 }
 
+bool RootScript::ScoreDisplayHides(const RectTransform& marker) const {
+    const SceneNode* display = scoreHud.get();
+    const RectTransform* rect = display ? display->getComponent<RectTransform>() : nullptr;
+    if (!rect || !display->activeInHierarchy()) return false;
+    const Rect a = ShownBox(*rect), b = ShownBox(marker);
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
 void RootScript::UpdateScoreDisplay() {
-    // Enemies whose markers cross the corner dim the display for the frame.
+    // Enemies whose markers it covers dim the display for the frame.
     if (CanvasGroup* group = scoreHudCanvasGroup.get()) {
         if (dimScoreHud) {
             if (group->alpha > 0.1f) group->alpha = mathf::clamp(Dampen::Damp(0.05f, group->alpha, 0.2f), 0.1f, 1);

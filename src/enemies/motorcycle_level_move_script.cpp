@@ -36,6 +36,7 @@ const FieldTable& MotorcycleLevelMoveScript::fields() {
         HT_FIELD(MotorcycleLevelMoveScript, isBossBomb),
         HT_FIELD(MotorcycleLevelMoveScript, bossBombLandXPosTarget),
         HT_FIELD(MotorcycleLevelMoveScript, bossBombFinishedSpawning),
+        HT_FIELD(MotorcycleLevelMoveScript, bossBombDisarmed),
         HT_FIELD(MotorcycleLevelMoveScript, bossBombSpeed),
         HT_FIELD(MotorcycleLevelMoveScript, bossBombSpawnTimer),
         HT_FIELD(MotorcycleLevelMoveScript, startPos),
@@ -122,7 +123,7 @@ void MotorcycleLevelMoveScript::PassHero(float depthBefore) {
     BoxCollider* box = boxCollider.get();
     Collider3D::Bounds b = box ? box->bounds() : Collider3D::Bounds{};
     const bool overlaps = box && b.min.x < at.x && at.x < b.max.x && b.min.y < at.y && at.y < b.max.y;
-    if (overlaps) HitHero(*hero);
+    if (overlaps && !bossBombDisarmed) HitHero(*hero);
     else WooshPast();
     hurtOnCollisionDoOnce = true;
 }

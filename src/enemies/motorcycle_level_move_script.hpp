@@ -52,6 +52,9 @@ public:
     float bossBombLandXPosTarget = 0;
     /// The thrown bomb has landed and streams like any object.
     bool bossBombFinishedSpawning = false;
+    /// The truck that threw the bomb is destroyed: the bomb flies and streams on, but passes
+    /// the hero harmlessly.
+    bool bossBombDisarmed = false;
     /// World units per frame.
     Vec3 bossBombSpeed;
     float bossBombSpawnTimer = 0;
@@ -64,6 +67,8 @@ public:
     /// Starts a thrown bomb's flight from where it is now (the truck calls it on a bomb taken
     /// again from its pool; a new bomb starts it itself).
     void LaunchBossBomb(float landX);
+    /// The fight is won: this thrown bomb no longer hurts the hero.
+    void DisarmBossBomb() { bossBombDisarmed = true; }
 
     void onStart() override;
     void update() override;

@@ -1,6 +1,7 @@
 #include "hud/pause_menu_script.hpp"
 
 #include "core/root_script.hpp"
+#include "hud/reference_layout.hpp"
 #include "platform/engine.hpp"
 
 namespace ht {
@@ -47,6 +48,7 @@ void PauseMenuScript::onStart() {
 }
 
 void PauseMenuScript::update() {
+    FitToScreen();
     float f = RootScript::timescaleUnscaled;
     if (showPauseMenu && transitionValue < 1) {
         // The panel accelerates as it opens.
@@ -69,6 +71,12 @@ void PauseMenuScript::update() {
         if (Image* bg = blackBackground.get()) bg->node().setActive(false);
         pausedDoOnce = false;
     }
+}
+
+void PauseMenuScript::FitToScreen() {
+    // The panel grows and shrinks with the screen, and narrows on an upright one, so that all
+    // three buttons show.
+    if (RectTransform* panel = pauseMenu.get()) fitPanelToScreen(*panel, Engine::current().screen());
 }
 
 void PauseMenuScript::TogglePause() {

@@ -41,6 +41,8 @@ public:
     static void RegisterOperations();
 
 private:
+    /// Scales the panel to the screen (its safe area).
+    void FitToScreen();
     void PlayMenuSound(float pitch);
     static void TransitionMixer(const ResourceRef& snapshot, float seconds);
 };

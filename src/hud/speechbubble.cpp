@@ -196,7 +196,8 @@ void Speechbubble::update() {
                 next->anchoredPosition.x = nextButtonStartPos.x - 10 + std::sin(4 * t) * 10;
                 next->node().setLocalScale(Vec3::one() * Dampen::Damp(1.0f, next->node().localScale().x, 0.3f));
             }
-            if (RootScript::tap && tapDelay <= 0) {
+            // A tap an interface button took (the pause menu's Resume) is the button's, not the reader's.
+            if (RootScript::tap && tapDelay <= 0 && !Button::claimedTapThisFrame()) {
                 if (next) next->node().setLocalScale(Vec3::one() * 1.8f);
                 advance = true;
             }

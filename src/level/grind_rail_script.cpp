@@ -135,6 +135,7 @@ void GrindRailScript::Board(PlayerScript& hero) {
 
 Vec3 GrindRailScript::GetPos(float trackValue, bool isPlayerPos) {
     SceneNode* found = nullptr;
+    SceneNode* last = nullptr;
     float left = trackValue;
     for (const Handle<SceneNode>& handle : rails) {
         SceneNode* rail = handle.get();
@@ -144,6 +145,13 @@ Vec3 GrindRailScript::GetPos(float trackValue, bool isPlayerPos) {
             break;
         }
         left -= rail->localScale().x;
+        last = rail;
+    }
+    if (!found && last && trackValue <= totalLength) {
+        // The chain's end: lengths subtracted one by one (1.1 + 2.2) can leave a hair more than
+        // the last segment, which still covers it.
+        found = last;
+        left = last->localScale().x;
     }
     if (!found) {
         // Beyond the chain's end: the first segment.

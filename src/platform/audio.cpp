@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/engine.hpp"
 
@@ -168,6 +169,46 @@ float waveLength(const std::string& path) {
     }
     return 0;
 }
+
+std::uint32_t littleEndian32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+/// Reads the duration of an Ogg Vorbis file from its headers: the sample rate from the
+/// identification header on the first page, the samples from the last page's granule position.
+/// 0 when the file is not Ogg Vorbis.
+float oggLength(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return 0;
+    const std::streamoff size = in.tellg();
+    // The identification header: "OggS", a 27-byte page header with its segment table, then
+    // "\x01vorbis", the version (4 bytes), the channels (1) and the rate (4).
+    unsigned char head[64] = {};
+    in.seekg(0);
+    if (size < 58 || !in.read(reinterpret_cast<char*>(head), 58) || std::memcmp(head, "OggS", 4) != 0) return 0;
+    const size_t packet = 27 + head[26];
+    if (packet + 16 > sizeof head || std::memcmp(head + packet, "\x01vorbis", 7) != 0) return 0;
+    const std::uint32_t rate = littleEndian32(head + packet + 12);
+    if (rate == 0) return 0;
+    // The last page starts within its largest possible size of the end.
+    const std::streamoff tail = std::min<std::streamoff>(size, 65307);
+    std::vector<unsigned char> end(static_cast<size_t>(tail));
+    in.seekg(size - tail);
+    if (!in.read(reinterpret_cast<char*>(end.data()), tail)) return 0;
+    for (size_t i = end.size() >= 14 ? end.size() - 14 : 0; i-- > 0;) {
+        if (std::memcmp(end.data() + i, "OggS", 4) != 0) continue;
+        std::uint64_t granule = littleEndian32(end.data() + i + 6) |
+                                (static_cast<std::uint64_t>(littleEndian32(end.data() + i + 10)) << 32);
+        return static_cast<float>(static_cast<double>(granule) / rate);
+    }
+    return 0;
+}
+
+/// The duration of a clip's file, WAV or Ogg Vorbis.
+float clipFileLength(const std::filesystem::path& file) {
+    return file.extension() == ".ogg" ? oggLength(file.string()) : waveLength(file.string());
+}
 }  // namespace
 
 #ifndef HT_GENERATED_AUDIO_DIR
@@ -183,18 +224,23 @@ AudioClips::AudioClips(std::string audioDir) : dir_(std::move(audioDir)), genera
         for (auto it = std::filesystem::recursive_directory_iterator(*folder, error);
              !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
             const std::filesystem::path& file = it->path();
-            if (file.extension() != ".wav") continue;
+            if (file.extension() != ".wav" && file.extension() != ".ogg") continue;
             std::string name = file.lexically_relative(*folder).replace_extension().generic_string();
-            lengths_[name] = waveLength(file.string());  // the content folder's own clip wins
+            lengths_[name] = clipFileLength(file);  // the content folder's own clip wins
         }
     }
 }
 
 std::string AudioClips::pathOf(const std::string& name) const {
-    std::string path = dir_ + "/" + name + ".wav";
-    if (generatedDir_.empty() || std::ifstream(path)) return path;
-    std::string generated = generatedDir_ + "/" + name + ".wav";
-    return std::ifstream(generated) ? generated : path;
+    // The content folder's own clip first, then the build's synthesised one; a WAV before an
+    // Ogg Vorbis file of the same name.
+    const std::string own = dir_ + "/" + name;
+    for (const std::string& base : {own, generatedDir_.empty() ? std::string() : generatedDir_ + "/" + name}) {
+        if (base.empty()) continue;
+        for (const char* extension : {".wav", ".ogg"})
+            if (std::ifstream(base + extension)) return base + extension;
+    }
+    return own + ".wav";
 }
 
 void AudioClips::forgetMissing() {
@@ -204,7 +250,7 @@ void AudioClips::forgetMissing() {
 float AudioClips::length(const std::string& name) {
     auto it = lengths_.find(name);
     if (it != lengths_.end()) return it->second;
-    float len = waveLength(pathOf(name));
+    float len = clipFileLength(pathOf(name));
     lengths_[name] = len;
     return len;
 }

@@ -104,9 +104,10 @@ public:
     /// Clips come from audioDir, else from the build's folder of synthesised clips; the
     /// lengths of all of them are read at once.
     explicit AudioClips(std::string audioDir);
-    /// Length in seconds of content/audio/<name>.wav (0 when missing or unreadable).
+    /// Length in seconds of the clip's file (0 when missing or unreadable).
     float length(const std::string& name);
-    /// content/audio/<name>.wav, or the synthesised clip of that name when only it exists.
+    /// content/audio/<name>.wav or .ogg, or the synthesised clip of that name when only it
+    /// exists (content/audio/<name>.wav when there is none).
     std::string pathOf(const std::string& name) const;
     /// Forgets which clips were missing, so that files that arrived since are read (the
     /// browser fetches the music after the game has started).

@@ -3,7 +3,8 @@
 // folder, and a second copy of progress and achievements in a folder the player names for
 // synchronising (a synchronised drive, for instance).
 //
-// A save writes a temporary file, flushes it, keeps the file it replaces as "<name>.previous",
+// A save writes a temporary file of its own (a fresh name, created exclusively: never a file or
+// link someone else put there), flushes it, keeps the file it replaces as "<name>.previous",
 // renames the temporary file over the old one and flushes the folder: a kill at any moment
 // leaves the old or the new file, whole. A damaged file (bad JSON, wrong types, values out of
 // range, a folder in its place) is renamed aside as "<name>.damaged-<time>" with one log line,
@@ -30,9 +31,15 @@ bool ensureDirectory(const std::string& path);
 /// Called after each change the game makes in a storage folder (a file saved, a damaged one set
 /// aside), e.g. to copy the folder to the browser's durable storage; nullptr for none.
 void setStorageWrittenHook(void (*hook)());
+/// Asked whether this game may keep its folders now (in the browser: the one tab that holds
+/// the data folder); while it says no, the store refuses saves. nullptr: always.
+void setStorageWriterCheck(bool (*check)());
 bool isDirectory(const std::string& path);
 /// Both paths name the same existing folder.
 bool sameDirectory(const std::string& a, const std::string& b);
+/// The text with its control characters escaped ("\n", "\x01"), for a log line that quotes
+/// names from outside (folders, keys): each message stays one line.
+std::string escapeControlCharacters(const std::string& text);
 
 // --- File contents ------------------------------------------------------------------------------
 // Each parser accepts only what the game itself writes (format 1, every value of its type and
@@ -45,6 +52,8 @@ bool parseStoreText(const std::string& text, StoreValues& values, std::string& p
 std::string storeText(const StoreValues& values);
 bool parseAchievementsText(const std::string& text, std::set<std::string>& unlocked, std::string& problem);
 std::string achievementsText(const std::set<std::string>& unlocked);
+bool parseBestRunText(const std::string& text, BestRun& run, std::string& problem);
+std::string bestRunText(const BestRun& run);
 
 // --- Faults, for tests --------------------------------------------------------------------------
 
@@ -66,17 +75,37 @@ class StorageFolder {
 public:
     StorageFolder(std::string dir, Log& log) : dir_(std::move(dir)), log_(log) {}
     const std::string& dir() const { return dir_; }
-    Log& log() { return log_; }
+    /// Logs one line, its control characters escaped.
+    void say(const std::string& line);
     /// Logs a failed save once, until a save in the folder succeeds again.
     void reportSaveFailure(const std::string& path, const std::string& error);
     void reportSaveSuccess() { failureReported_ = false; }
     /// Logs that the folder is not there (once, until it is there again); false when missing.
     bool checkPresent(const std::string& what);
+    /// Logs once that the lock could not be had in time.
+    void reportLockTimeout(const std::string& path);
 
 private:
     std::string dir_;
     Log& log_;
-    bool failureReported_ = false, missingReported_ = false;
+    bool failureReported_ = false, missingReported_ = false, lockTimeoutReported_ = false;
+};
+
+/// The folder's lock file ("saves.lock") held exclusively while alive, so that two games on
+/// one folder never save between each other's reading and writing: each save reads what is on
+/// disk, merges it in and writes, all under the lock. Locks are taken data folder first, then
+/// sync folder. A lock that cannot be had (a read-only folder, another game stuck holding it
+/// for seconds) is gone without, with one log line for the latter.
+class StorageLock {
+public:
+    explicit StorageLock(StorageFolder* folder);  // nullptr: nothing to lock
+    ~StorageLock();
+    StorageLock(const StorageLock&) = delete;
+    StorageLock& operator=(const StorageLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
 };
 
 /// One JSON file kept safely in a folder, with its previous copy.
@@ -93,6 +122,10 @@ public:
     bool save(const std::string& text);
     /// False while the file must be left as it is (it could not be read or set aside).
     bool writable() const { return !leaveAlone_; }
+    /// Removes temporary files of this file's saves that a killed game left behind: plain
+    /// files, an hour old or more. Called with the folder's lock held, when no save of ours
+    /// can be running.
+    void removeLeftovers();
     const std::string& path() const { return path_; }
 
 private:
@@ -106,7 +139,7 @@ private:
     std::shared_ptr<StorageFolder> folder_;
     std::string path_, previousPath_;
     bool leaveAlone_ = false, leavePreviousAlone_ = false;
-    std::string lastLine_;
+    std::set<std::string> saidLines_;
 };
 
 // --- The services -------------------------------------------------------------------------------
@@ -115,6 +148,8 @@ private:
 using StoreClock = std::function<std::int64_t()>;
 std::int64_t wallClockMs();
 
+/// Settings: a save keeps what another game on the folder saved, except the keys this game
+/// has changed itself.
 class FilePreferences : public Preferences {
 public:
     /// Reads dir/preferences.json if it is there.
@@ -129,14 +164,20 @@ public:
     void save() override;
 
 private:
+    /// Reads the file into values_ and texts_, keeping this game's own changes over it.
+    void read();
+
+    std::shared_ptr<StorageFolder> folder_;
     StorageFile file_;
     std::map<std::string, int> values_;
     std::map<std::string, std::string> texts_;
+    std::set<std::string> changedValues_, changedTexts_;  // by this game, since it started
 };
 
 /// The synchronised store: this computer's copy in the data folder and, when a sync folder is
 /// named, a cloud copy there. The two are merged value by value at start (the load
-/// notification follows at the next frame) and at every save.
+/// notification follows at the next frame) and at every save; a save also merges what is in
+/// this computer's copy on disk first, which another game on the same folder may have saved.
 class FileCloudStore : public CloudStore {
 public:
     /// Reads dir/progress.json if it is there; no cloud copy.
@@ -148,12 +189,16 @@ public:
     bool write(const std::string& key, int value, SyncPolicy policy, int fallback) override;
     /// Merges in the cloud copy, then writes both copies.
     void save() override;
+    bool savesRefused() const override;
     const StoreValues& values() const { return values_; }
 
 private:
+    /// Reads this computer's copy and merges it in.
+    void pullDevice();
     /// Reads the cloud copy and merges it in; false when there was nothing usable to read.
     bool pullCloud();
 
+    std::shared_ptr<StorageFolder> deviceFolder_;
     StorageFile device_;
     std::shared_ptr<StorageFolder> cloudFolder_;
     std::unique_ptr<StorageFile> cloud_;
@@ -171,12 +216,31 @@ public:
     bool isUnlocked(const std::string& id) const override { return unlocked_.count(id) != 0; }
 
 private:
+    void pullDevice();
     void pullCloud();
 
+    std::shared_ptr<StorageFolder> deviceFolder_;
     StorageFile device_;
     std::shared_ptr<StorageFolder> cloudFolder_;
     std::unique_ptr<StorageFile> cloud_;
     std::set<std::string> unlocked_;
+};
+
+/// The best run of each level, one file a level ("best_run_NN.json") in the data folder; a
+/// run is only kept on this computer.
+class FileBestRuns : public BestRuns {
+public:
+    explicit FileBestRuns(std::shared_ptr<StorageFolder> folder);
+    bool find(int level, BestRun& run) override;
+    /// Written at once, under the folder's lock, against what is on disk then.
+    bool offer(int level, const BestRun& run) override;
+    static std::string fileName(int level);
+
+private:
+    StorageFile& file(int level);
+
+    std::shared_ptr<StorageFolder> folder_;
+    std::map<int, std::unique_ptr<StorageFile>> files_;
 };
 
 }  // namespace ht

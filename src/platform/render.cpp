@@ -244,6 +244,7 @@ const FieldTable& MeshRenderer::fields() {
     static const FieldTable table = {
         HT_FIELD(MeshRenderer, mesh),
         HT_FIELD(MeshRenderer, color),
+        HT_FIELD(MeshRenderer, emission),
         HT_FIELD(MeshRenderer, texture),
         HT_FIELD(MeshRenderer, textureOffset),
         HT_FIELD(MeshRenderer, material),

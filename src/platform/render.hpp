@@ -146,6 +146,9 @@ public:
     HT_COMPONENT(MeshRenderer)
     std::string mesh = "box";
     Rgba color = Rgba::white();
+    /// How much the mesh glows, 0..1: 0 is lit by the scene alone, 1 shows its colour whatever
+    /// the light (neon tubes and lit windows at night).
+    float emission = 0;
     /// Main texture by name (empty: none), shifted by textureOffset in texture units (0..1 wraps).
     std::string texture;
     Vec2 textureOffset;

@@ -193,15 +193,29 @@ void PlayerScript::PutHandOnWallTop() {
     SceneNode* shoulder = (wallOnRight ? arm1L : arm1R).get();
     SceneNode* elbow = (wallOnRight ? arm2L : arm2R).get();
     SceneNode* hand = (wallOnRight ? handL : handR).get();
-    if (!hand) return;
-    // The model has no clip of its own for the cling: the arm reaches up past the edge first.
-    const Vec3 above(wallOnRight ? b.min.x : b.max.x, b.max.y + 0.4f, hand->position().z);
-    if (shoulder) pointAlong(shoulder, above - shoulder->position(), 1);
-    if (elbow) pointAlong(elbow, above - elbow->position(), 1);
-    // Then the hand keeps out of the wall and comes down onto its top.
-    Vec3 h = hand->position();
-    hand->setPosition(wallOnRight ? Vec3(std::fmin(h.x, b.min.x), std::fmin(h.y, b.max.y), h.z)
-                                  : Vec3(std::fmax(h.x, b.max.x), std::fmin(h.y, b.max.y), h.z));
+    if (!shoulder || !elbow || !hand) return;
+    const Vec3 edge(wallOnRight ? b.min.x : b.max.x, b.max.y, hand->position().z);
+    // The model has no clip of its own for the cling: the arm is bent to put the wrist on the
+    // edge (its elbow down and away from the wall), or stretched towards it when out of reach.
+    // The hand stays at the end of its forearm.
+    const Vec3 s = shoulder->position();
+    const float upper = Vec3::distance(s, elbow->position());
+    const float forearm = Vec3::distance(elbow->position(), hand->position());
+    Vec3 toEdge = edge - s;
+    const float distance = toEdge.length();
+    if (distance < 1e-5f || upper < 1e-5f || forearm < 1e-5f) return;
+    const Vec3 along = toEdge / distance;
+    const float reach = mathf::clamp(distance, std::fabs(upper - forearm) + 1e-4f, upper + forearm);
+    // Law of cosines: how far along the line to the edge the elbow lies, and how far out.
+    const float a = (upper * upper - forearm * forearm + reach * reach) / (2 * reach);
+    const float out = std::sqrt(std::fmax(upper * upper - a * a, 0.0f));
+    Vec3 side = Vec3::cross(along, Vec3::forward());
+    if (side.lengthSquared() < 1e-8f) side = Vec3::right();
+    side = side.normalized();
+    const Vec3 downAndAway(wallOnRight ? -1.0f : 1.0f, -1, 0);
+    if (Vec3::dot(side, downAndAway) < 0) side = side * -1.0f;
+    pointAlong(shoulder, along * a + side * out, 1);
+    pointAlong(elbow, edge - elbow->position(), 1);
 }
 
 void PlayerScript::AimArm(bool right) {

@@ -417,6 +417,8 @@ void PlayerScript::HurtPlayer(float timeDecreaseInSec, float freezeFrameAmount, 
 
     if (RootScript::useHealthPoints) {
         RootScript::health -= timeDecreaseInSec / 10;
+        // The wire's tenths leave 1e-7 rather than 0: no crumb of a point is left to play on with.
+        if (RootScript::health < RootScript::kSmallestDamageStep - RootScript::kHealthEpsilon) RootScript::health = 0;
         SetHealthUI();
         if (HealthUIScript* display = HealthUIScript::HealthUIScriptInstance.get()) {
             float a = random.range(0.35f, 0.6f), b = random.range(0.7f, 1.2f);

@@ -125,11 +125,13 @@ bool PlayerScript::BackOnBoardAfterGrind() {
 void PlayerScript::AttachByTouch(const RayHit2D& hit, bool groundRay) {
     SceneNode* device = hit.node;
     if (!device) return;
+    // While he swings, a table or rail he brushes would carry him off with the rope still holding
+    // him: only a board is mounted then.
     if (!isSwinging && device->compareTag("Swing")) {
         isSwinging = true;
         swingTransform = device;
         swingPos = Vec3(hit.point, 0);
-    } else if (!isStickingToObject && device->compareTag("PlayerStickTo") && std::fabs(speed.x) > 0.05f) {
+    } else if (!isSwinging && !isStickingToObject && device->compareTag("PlayerStickTo") && std::fabs(speed.x) > 0.05f) {
         isStickingToObject = true;
         stickTransform = device;
         landPos = stickPos = Vec3(hit.point, 0);

@@ -1,6 +1,7 @@
 // The check from outside: the game is started on a data folder again and again and killed
 // with SIGKILL at random moments of its run, saves included. After every kill the files must
 // load without complaint and hold either the values from before the run or the new ones.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,14 +58,16 @@ Progress readProgress(const std::string& dir) {
             achievements.isUnlocked("OldTown"), prefs.getInt("gameMode", -1)};
 }
 
-/// Modification time of a file in nanoseconds, or -1 when it is not there.
-long long modified(const std::string& path) {
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) return -1;
-    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+/// The temporary files of saves in dir (each save makes one of a fresh name).
+std::set<std::string> temporaryFiles(const std::string& dir) {
+    std::set<std::string> out;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (std::string(e->d_name).find(".json.tmp") != std::string::npos) out.insert(e->d_name);
+        ::closedir(d);
+    }
+    return out;
 }
-
-const char* const kTemporaryFiles[] = {"/progress.json.tmp", "/achievements.json.tmp", "/preferences.json.tmp"};
 
 TEST(StorageKill, KilledAtAnyMomentTheGameLeavesTheOldOrTheNewProgressWhole) {
     std::string dir = ::testing::TempDir() + "kill_" + std::to_string(getpid());
@@ -89,8 +93,7 @@ TEST(StorageKill, KilledAtAnyMomentTheGameLeavesTheOldOrTheNewProgressWhole) {
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         Progress before = readProgress(dir);
-        std::vector<long long> temporaryBefore;
-        for (const char* file : kTemporaryFiles) temporaryBefore.push_back(modified(dir + file));
+        std::set<std::string> temporaryBefore = temporaryFiles(dir);
         int scene = std::uniform_int_distribution<int>(0, 37)(random);  // 0: the world map writes the mode
         bool regular = random() % 3 != 0;
         pid_t pid = startGame({"--headless", "--scene", std::to_string(scene), "--frames", "2", "--mode",
@@ -103,10 +106,7 @@ TEST(StorageKill, KilledAtAnyMomentTheGameLeavesTheOldOrTheNewProgressWhole) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         if (WIFEXITED(status)) ++finished;
         bool midSave = false;  // a temporary file written in this run and not yet renamed
-        for (size_t i = 0; i < std::size(kTemporaryFiles); ++i) {
-            long long now = modified(dir + kTemporaryFiles[i]);
-            midSave = midSave || (now >= 0 && now != temporaryBefore[i]);
-        }
+        for (const std::string& file : temporaryFiles(dir)) midSave = midSave || !temporaryBefore.count(file);
         killedMidSave += midSave;
 
         Progress after = readProgress(dir);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "camera/world_settings_script.hpp"
+#include "platform/physics2d.hpp"
 #include "platform/particles.hpp"
 #include "platform/render.hpp"
 #include "support/game_fixture.hpp"
@@ -52,6 +53,30 @@ TEST_F(WorldThemeTest, EachWorldThemeGivesItsOwnSkyFogAndTexture) {
         textures.push_back(texture);
         bool backdrop = engine->find("World1Settings/Theme2BackgroundCamera")->activeSelf();
         EXPECT_EQ(backdrop, c.theme == 1) << c.scene;
+    }
+}
+
+TEST_F(WorldThemeTest, TheNightsSkylineIsTheBackgroundCamerasAndItsDressingNeverBlocksTheHero) {
+    engine->loadSceneFileNow(fixturePath("theme_night.json"));
+    run(1);
+    // Every mesh of the skyline is on the backdrop's layer: one elsewhere would be drawn by the
+    // main camera too, over the level, in the backdrop's own coordinates.
+    std::vector<MeshRenderer*> sky;
+    engine->find("World1Settings/Theme2BackgroundCamera/Backdrop")->getComponentsInChildren(sky);
+    EXPECT_GT(sky.size(), 50u);
+    for (const MeshRenderer* m : sky) EXPECT_EQ(m->node().layer(), WorldSettingsScript::kBackdropLayer) << m->node().name();
+    // The dressing glows and has no colliders, so the hero and shots pass through it.
+    for (const char* name : {"WetStreet", "WindowsLow", "Neon", "NeonBlue", "Arrow", "Lamp"}) {
+        SceneNode* node = engine->find(name);
+        ASSERT_NE(node, nullptr) << name;
+        std::vector<Collider2D*> colliders;
+        node->getComponentsInChildren(colliders);
+        EXPECT_TRUE(colliders.empty()) << name;
+        std::vector<MeshRenderer*> meshes;
+        node->getComponentsInChildren(meshes);
+        bool glows = false;
+        for (const MeshRenderer* m : meshes) glows = glows || m->emission > 0;
+        EXPECT_TRUE(glows) << name;
     }
 }
 

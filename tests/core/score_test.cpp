@@ -221,6 +221,42 @@ TEST_F(ScoreTest, EnemiesInTheCornerDimTheDisplay) {
     EXPECT_EQ(group.alpha, 1);
 }
 
+// An enemy's marker dims the display exactly when the display would hide it: wherever the
+// display sits, on a desktop's screen or a phone's.
+TEST_F(ScoreTest, AnEnemysMarkerDimsTheDisplayExactlyWhenItWouldBeHiddenUnderIt) {
+    struct Case {
+        const char* name;
+        Vec2 at;  // fractions of the display's shown box (0..1 inside), or of the screen
+        bool ofScreen;
+        bool dims;
+    };
+    const Case cases[] = {
+        {"right under the display", {0.5f, 0.5f}, false, true},
+        {"its ring over the display's lower edge", {0.5f, -0.2f}, false, true},
+        {"its ring over the display's left edge", {-0.1f, 0.5f}, false, true},
+        {"well below the display", {0.5f, -1.5f}, false, false},
+        {"low on the right of the screen", {0.9f, 0.15f}, true, false},
+        {"top left of the screen", {0.1f, 0.9f}, true, false},
+    };
+    SceneNode* canvas = root().uiCanvasTransform.get();
+    ASSERT_NE(canvas, nullptr);
+    RectTransform& marker = *engine->instantiate("UI/EnemyHighlighter", canvas).getComponent<RectTransform>();
+    const RectTransform& display = *root().scoreHud->getComponent<RectTransform>();
+    for (Vec2 size : {Vec2(1280, 720), Vec2(844, 390)}) {
+        engine->screen().setSize(static_cast<int>(size.x), static_cast<int>(size.y));
+        run(120);  // the display settles at its resting size
+        Vec2 corners[4];
+        display.screenCorners(corners);
+        const Vec2 low = corners[0], high = corners[2];
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(static_cast<int>(size.x)));
+            marker.anchoredPosition = c.ofScreen ? Vec2(c.at.x * size.x, c.at.y * size.y)
+                                                 : Vec2(low.x + c.at.x * (high.x - low.x), low.y + c.at.y * (high.y - low.y));
+            EXPECT_EQ(root().ScoreDisplayHides(marker), c.dims);
+        }
+    }
+}
+
 TEST_F(ScoreTest, TheMultiplierIsSetApartInFrenchAndGerman) {
     const struct {
         const char* code;

@@ -229,5 +229,36 @@ TEST_F(ArenaTest, TheMarkerFollowsTheEnemyAndItsCountdownDrains) {
     EXPECT_NEAR(e.uiCountdown->fillAmount, std::fmax(0.0f, std::fmin(1.0f, e.shootTimer)), 1e-5f);
 }
 
+// The score display dims for an engaged enemy whose marker it covers, wherever the display
+// sits, and never for one it leaves in sight.
+TEST_F(ArenaTest, AnEngagedEnemyDimsTheScoreDisplayOnlyWhileTheDisplayCoversItsMarker) {
+    EnemyScript& e = enemy("GunmanNear");
+    while (!e.engagedWithPlayer) run(1);
+    run(3);
+    RectTransform& display = *root().scoreHud->getComponent<RectTransform>();
+    const Vec2 restingPlace = display.anchoredPosition;
+    bool dimmedInPlace = false;
+    for (int i = 0; i < 30; ++i) {
+        run(1);
+        dimmedInPlace = dimmedInPlace || root().dimScoreHud;
+    }
+    Vec2 corners[4];
+    display.screenCorners(corners);
+    ASSERT_FALSE(e.enemyScreenPos.x > corners[0].x && e.enemyScreenPos.y > corners[0].y) << "the enemy starts clear of it";
+    EXPECT_FALSE(dimmedInPlace) << "nothing near the display";
+
+    // The display moved over the enemy, its pivot (top right) just beyond his marker.
+    display.setScreenPosition(e.enemyScreenPos + Vec2(40, 40));
+    bool dimmedOver = true;
+    for (int i = 0; i < 30; ++i) {
+        display.setScreenPosition(e.enemyScreenPos + Vec2(40, 40));
+        run(1);
+        dimmedOver = dimmedOver && root().dimScoreHud;
+    }
+    EXPECT_TRUE(dimmedOver) << "the display would hide him";
+    EXPECT_LT(root().scoreHudCanvasGroup->alpha, 0.5f);
+    display.anchoredPosition = restingPlace;
+}
+
 }  // namespace
 }  // namespace ht

@@ -113,6 +113,37 @@ TEST_F(SpeechTest, APressOnThePauseButtonDoesNotTurnThePage) {
     EXPECT_EQ(bubble().curText, 0);
 }
 
+// The release on the menu's Resume is the button's: the page waiting for a tap stays, by finger
+// or by mouse, and the next tap in the level turns it.
+TEST_F(SpeechTest, ResumingFromThePauseMenuDoesNotTurnThePage) {
+    for (bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "mouse" : "finger");
+        SetUp();
+        bubble().Speak("one|two", "", nullptr, true, 0, false, nullptr);
+        run(2);
+        auto press = [&](const char* path) {
+            Rect r = engine->find(path)->getComponent<RectTransform>()->screenRect();
+            Vec2 at{(r.x + 0.75f * r.width) / 1280, (r.y + 0.25f * r.height) / 720};
+            if (!mouse) return tap(at);
+            for (bool held : {true, false}) {
+                engine->input().clearFrame();
+                engine->input().setMouse(held, {at.x * 1280, at.y * 720});
+                run(1);
+            }
+            engine->input().clearFrame();
+        };
+        press("HUD/Canvas/SafeArea/PauseButton");
+        ASSERT_TRUE(root().paused);
+        run(40);  // the menu opens
+        press("HUD/Canvas/PauseMenuRoot/PauseMenu/Play");
+        EXPECT_FALSE(root().paused) << "resumed";
+        run(2);
+        EXPECT_EQ(bubble().curText, 0);
+        tap();
+        EXPECT_EQ(bubble().curText, 1) << "a tap in the level turns it";
+    }
+}
+
 TEST_F(SpeechTest, AGunmanNoticingTheHeroClosesTheBubbleAndGivesInputBackUnlessTheTriggerHoldsIt) {
     for (bool alwaysDisable : {false, true}) {
         SCOPED_TRACE(alwaysDisable);

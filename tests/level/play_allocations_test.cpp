@@ -4,7 +4,7 @@
 // near enough for the exit to begin loading the next level, and the frame the level ends. A
 // frame in which a spawn door lets an enemy out, and the two after it while the enemy starts
 // and joins the engine's lists, are left out: the doors make their enemies as they go. The
-// riding levels (12 and 13), whose waves do the same, are not played here.
+// riding stages, whose waves do the same, are not played here.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,7 +76,10 @@ TEST_P(PlayAllocations, NoFrameOfPlayAllocatesUntilTheExit) {
     EXPECT_TRUE(exited) << "level " << level << ": the solution never reached the exit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, PlayAllocations, ::testing::Range(0, 12),
+INSTANTIATE_TEST_SUITE_P(Levels, PlayAllocations, ::testing::ValuesIn(testing::levelsOnFootWithSolutions()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+// The second world's levels 18 to 22.
+INSTANTIATE_TEST_SUITE_P(DistrictNullMiddle, PlayAllocations, ::testing::Values(18, 19),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 // The third world's first levels, the ironworks.
 INSTANTIATE_TEST_SUITE_P(IronworksLevels, PlayAllocations, ::testing::Values(26, 27),

@@ -12,6 +12,7 @@
 #include "level/rope_script.hpp"
 #include "level/skateboard_script.hpp"
 #include "level/zipline_script.hpp"
+#include "platform/audio.hpp"
 #include "platform/headless/input_script.hpp"
 #include "player/hero_fixture.hpp"
 
@@ -105,6 +106,27 @@ TEST_F(TraversalTest, AJumpOntoARopeHangsHimBelowTheAimedPointAndSwingsWithTheLa
     EXPECT_TRUE(rope.swingDoOnce);
     EXPECT_NEAR(rope.swingSpeed / 0.6f, lastSegmentX, std::fabs(lastSegmentX) * 0.05f) << "the rope swings on with his speed";
     EXPECT_EQ(hero().targetSwingFaceDir, 1);
+}
+
+// Swinging low over a roll table, his feet brush it: only a board may be mounted while he hangs
+// on, or the table would take him along and the rope would pull him up with it into the sky.
+TEST_F(TraversalTest, SwingingOverARollTableDoesNotMountIt) {
+    SceneNode& table = engine->instantiate("RollTable", {7.4f, 0.3f, 0}, Quat::identity());
+    SceneNode& stand = engine->instantiate("Block", {7.4f, 0.05f, 0}, Quat::identity());
+    stand.setLocalScale({2, 0.5f, 1});
+    placeHero({3.5f, 0.76f, 0});
+    aimAndRelease({0.09f, 0.245f});
+    flyToTheEnd();
+    ASSERT_TRUE(hero().isSwinging);
+    bool brushed = false;
+    for (int i = 0; i < 300; ++i) {
+        noTouch();
+        brushed = brushed || std::fabs(heroPos().x - table.position().x) < 1;
+        ASSERT_FALSE(hero().isStickingToObject) << "frame " << i;
+        ASSERT_LT(heroPos().y, 7) << "frame " << i << ": he stays under the rope";
+    }
+    EXPECT_TRUE(brushed) << "he swung over the table";
+    EXPECT_TRUE(hero().isSwinging);
 }
 
 TEST_F(TraversalTest, AnEmptyRopeSwaysOnItsOwnPhaseAndAHeldOneStaysWithinItsWidth) {
@@ -290,6 +312,41 @@ TEST_F(TraversalTest, OnAFlatRailWithoutABoardHeSlowsAndDropsOffAfterAHundredFra
     EXPECT_LT(std::fabs(rail.moveSpeed), 0.01f);
 }
 
+// 1.1 + 2.2 is a hair more than 3.3 in floats: at the chain's very end the remainder is a hair
+// longer than the last segment, which must still be where he is, not the flat first one.
+TEST_F(TraversalTest, RunningOffTheEndOfARailWhoseLengthsDoNotAddUpExactlyLeavesDownItsLastSegment) {
+    SceneNode& chain = engine->createNode("OddRail");
+    chain.setPosition({-20, 12, 0});
+    SceneNode& sound = engine->createNode("Grind Sound");
+    sound.addComponent<AudioSource>();
+    sound.setParent(&chain, false);
+    SceneNode& flat = engine->createNode("Rail1");
+    flat.setParent(&chain, false);
+    flat.setLocalScale({1.1f, 0.1f, 1});
+    SceneNode& slope = engine->createNode("Rail2");
+    slope.setParent(&chain, false);
+    slope.setLocalPosition({1.1f, 0, 0});
+    slope.setLocalRotation(Quat::euler(0, 0, -30));
+    slope.setLocalScale({2.2f, 0.1f, 1});
+    GrindRailScript& rail = chain.addComponent<GrindRailScript>();
+    run(1);
+    ASSERT_NE(rail.totalLength - 1.1f, 2.2f) << "the lengths do not subtract exactly";
+
+    const Vec3 onSlope = slope.position() + slope.right() * 2.0f;
+    hero().node().setPosition(onSlope);
+    hero().landPos = onSlope;
+    hero().speed = {0.3f, 0};
+    hero().isStickingToObject = true;
+    hero().stickTransform = &slope;
+    for (int i = 0; i < 100 && hero().isStickingToObject; ++i) noTouch();
+    ASSERT_FALSE(hero().isStickingToObject) << "ran off the end";
+    const Vec3 end = slope.position() + slope.right() * 2.2f;
+    EXPECT_NEAR(hero().stickPos.x, end.x, 1e-3f);
+    EXPECT_NEAR(hero().stickPos.y, end.y + hero().playerSize.y, 1e-3f);
+    // He leaves with the slope's direction, and one frame of falling on top of it.
+    EXPECT_NEAR(hero().speed.y / hero().speed.x, slope.right().y / slope.right().x, 0.1f);
+}
+
 TEST_F(TraversalTest, JumpingOffARailOnABoardAndLandingPutsHimBackOnIt) {
     replayCrossingTo(850);
     ASSERT_TRUE(board().isGrinding) << "the recorded crossing grinds the rail on the board";
@@ -452,6 +509,27 @@ TEST_F(TraversalTest, AShotPushesARestingRollTableTheWayTheBulletFlew) {
     RollTableScript& table = device<RollTableScript>("RollTable");
     EXPECT_LT(table.speed.x, -0.01f) << "shot from its right, it rolls left";
     EXPECT_LT(table.node().position().x, 64.7f);
+}
+
+// The table's own target lies on one of the layers its wheels stand on: a table left behind
+// by a jumping hero, its wheels hopping, must come back down onto the street, not climb onto
+// its own target and float away.
+TEST_F(TraversalTest, ARollTableTheHeroJumpsOffSettlesBackOnTheStreet) {
+    SceneNode& table = engine->instantiate("RollTable", {-2, 0.17f, 0}, Quat::identity());
+    placeHero({-2, 1.54f, 0}, 1);
+    hero().isStickingToObject = true;  // as a landing on it leaves him
+    hero().stickTransform = &table;
+    run(30);
+    ASSERT_TRUE(hero().isStickingToObject) << "he rides the table";
+    aimAndRelease({-0.06f, 0.22f});
+    float highest = 0;
+    for (int i = 0; i < 150; ++i) {
+        noTouch();
+        highest = std::fmax(highest, table.position().y);
+    }
+    EXPECT_FALSE(hero().isStickingToObject);
+    EXPECT_LT(highest, 0.6f) << "the wheels' hop lifts it a little at most";
+    EXPECT_NEAR(table.position().y, 0.17f, 0.05f);
 }
 
 // --- The body ----------------------------------------------------------------------------------

@@ -160,7 +160,7 @@ TEST(RenderComponents, AreRegisteredWithTheirFields) {
     struct Expected {
         const char* type;
         size_t fieldCount;
-    } expected[] = {{"Camera", 9}, {"Light", 5}, {"Material", 5}, {"MeshRenderer", 5}, {"SpriteRenderer", 4}, {"TextMesh", 5},
+    } expected[] = {{"Camera", 9}, {"Light", 5}, {"Material", 5}, {"MeshRenderer", 6}, {"SpriteRenderer", 4}, {"TextMesh", 5},
                     {"ParticleSystem", 10}};
     for (const Expected& e : expected) {
         auto component = registry.make(e.type);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,11 +33,16 @@ protected:
     void SetUp() override {
         hookDir = ::testing::TempDir() + "hook_" + std::to_string(getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // A folder left by an earlier run whose process had the same number would hold its saves.
+        std::filesystem::remove_all(hookDir);
         ASSERT_TRUE(ensureDirectory(hookDir));
         seenByHook.clear();
         setStorageWrittenHook(recordWrite);
     }
-    void TearDown() override { setStorageWrittenHook(nullptr); }
+    void TearDown() override {
+        setStorageWrittenHook(nullptr);
+        setStorageFaultHook({});
+    }
     Log log;
 };
 
@@ -56,8 +63,7 @@ TEST_F(StorageWrittenHookTest, EachWriteCallsItOnceTheFileIsComplete) {
 
 TEST_F(StorageWrittenHookTest, AFailedWriteDoesNotCallIt) {
     FileCloudStore store(hookDir, log);
-    // A folder where the temporary file must go: the write fails even for root.
-    ASSERT_EQ(::mkdir((hookDir + "/progress.json.tmp").c_str(), 0700), 0);
+    setStorageFaultHook([](StorageStep step, const std::string&) { return step == StorageStep::WriteTemporary ? ENOSPC : 0; });
     store.write("levelReached", 4, SyncPolicy::Highest, 0);
     store.save();
     EXPECT_TRUE(seenByHook.empty());

@@ -1,7 +1,11 @@
 // The synchronised store with a cloud copy: merging value by value by policy, the load
 // notification, and a sync folder that is missing or holds a damaged file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <fstream>
@@ -156,6 +160,103 @@ TEST_F(SyncedStoreTest, AchievementsUnlockedOnOneComputerAreKeptOnTheOther) {
     EXPECT_TRUE(desktop.takeNewlyUnlocked().empty()) << "shown on the laptop already";
     EXPECT_TRUE(desktop.unlock("NoDeath"));
     EXPECT_TRUE(FileAchievements(folder("laptop"), folder("cloud")).isUnlocked("NoDeath"));
+}
+
+// --- Two games on one data folder -------------------------------------------------------------
+
+TEST_F(SyncedStoreTest, TwoGamesOnOneDataFolderKeepWhatEachSaved) {
+    // The player starts the game twice (or a second game shares the synchronised folder):
+    // each save merges what the other saved meanwhile, by each value's policy.
+    for (bool withCloud : {false, true}) {
+        SCOPED_TRACE(withCloud ? "with the sync folder" : "without");
+        ASSERT_EQ(std::system(("rm -rf '" + root + "/laptop' '" + root + "/cloud'/*").c_str()), 0);
+        ASSERT_TRUE(ensureDirectory(root + "/laptop"));
+        auto first = open("laptop", withCloud), second = open("laptop", withCloud);
+        first->write("lvlRating1", 3, SyncPolicy::Highest, 0);
+        first->write("levelReached", 3, SyncPolicy::Highest, 0);
+        first->write("lastLvlPlayed", 2, SyncPolicy::Latest, 0);
+        first->save();
+        now = 2000;
+        second->write("lvlRating2", 2, SyncPolicy::Highest, 0);
+        second->write("levelReached", 4, SyncPolicy::Highest, 0);
+        second->save();
+        now = 3000;
+        first->write("lvlRating1", 3, SyncPolicy::Highest, 0);
+        first->save();  // the first game saves again, knowing nothing of the second's values
+        auto later = open("laptop", false);
+        EXPECT_EQ(later->get("lvlRating1", 0), 3);
+        EXPECT_EQ(later->get("lvlRating2", 0), 2);
+        EXPECT_EQ(later->get("levelReached", 0), 4);
+        EXPECT_EQ(later->get("lastLvlPlayed", 0), 2);
+        EXPECT_EQ(first->get("lvlRating2", 0), 2) << "the game that saved last sees both";
+    }
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+}
+
+TEST_F(SyncedStoreTest, TwoGamesKeepEachOthersAchievementsAndSettings) {
+    FileAchievements firstUnlocks(folder("laptop"), nullptr), secondUnlocks(folder("laptop"), nullptr);
+    EXPECT_TRUE(firstUnlocks.unlock("x15"));
+    EXPECT_TRUE(secondUnlocks.unlock("x25"));
+    EXPECT_TRUE(firstUnlocks.unlock("NoDeath"));
+    FileAchievements later(folder("laptop"), nullptr);
+    for (const char* id : {"x15", "x25", "NoDeath"}) EXPECT_TRUE(later.isUnlocked(id)) << id;
+
+    FilePreferences firstPrefs(folder("laptop")), secondPrefs(folder("laptop"));
+    firstPrefs.setInt("sfxVol", 1);
+    secondPrefs.setInt("musicVol", 0);
+    secondPrefs.setText("syncDir", "/media/drive");
+    firstPrefs.setInt("gameMode", 1);
+    FilePreferences laterPrefs(folder("laptop"));
+    EXPECT_EQ(laterPrefs.getInt("sfxVol", 3), 1);
+    EXPECT_EQ(laterPrefs.getInt("musicVol", 3), 0);
+    EXPECT_EQ(laterPrefs.getInt("gameMode", 0), 1);
+    EXPECT_EQ(laterPrefs.getText("syncDir", ""), "/media/drive");
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+
+    // A file damaged meanwhile is set aside and takes no setting away from a game in play.
+    std::ofstream(root + "/laptop/preferences.json") << "{\"format\": 1, \"values\": ";
+    secondPrefs.setInt("invertDrag", 0);
+    EXPECT_EQ(secondPrefs.getInt("sfxVol", 3), 1);
+    EXPECT_EQ(secondPrefs.getText("syncDir", ""), "/media/drive");
+}
+
+TEST_F(SyncedStoreTest, WhatTheSyncFolderBringsIsKeptOnThisComputerAtOnce) {
+    // The sync folder may be gone by the next start (a drive unplugged): what this computer
+    // has seen there is in its own copy from the start on, saved or not.
+    {
+        auto desktop = open("desktop");
+        desktop->write("lvlRating1", 3, SyncPolicy::Highest, 0);
+        desktop->save();
+        FileAchievements unlocks(folder("desktop"), folder("cloud"));
+        unlocks.unlock("x15");
+    }
+    open("laptop");
+    FileAchievements(folder("laptop"), folder("cloud"));
+    EXPECT_EQ(open("laptop", false)->get("lvlRating1", 0), 3);
+    EXPECT_TRUE(FileAchievements(folder("laptop"), nullptr).isUnlocked("x15"));
+}
+
+TEST_F(SyncedStoreTest, ASaveHoldsTheFolderLocksFromItsReadingToItsLastWrite) {
+    auto laptop = open("laptop");
+    laptop->write("levelReached", 4, SyncPolicy::Highest, 0);
+    std::vector<std::string> heldDuring;
+    setStorageFaultHook([&](StorageStep step, const std::string& path) {
+        if (step != StorageStep::Replace) return 0;
+        for (const char* dir : {"laptop", "cloud"}) {
+            // A second game's attempt to take the lock, as it would make it.
+            int fd = ::open((root + "/" + dir + "/saves.lock").c_str(), O_RDWR | O_CLOEXEC);
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) heldDuring.push_back(path);
+            if (fd >= 0) ::close(fd);
+        }
+        return 0;
+    });
+    laptop->save();
+    setStorageFaultHook({});
+    EXPECT_EQ(heldDuring.size(), 4u) << "both folders locked while either copy is replaced";
+    int fd = ::open((root + "/laptop/saves.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "and let go after the save";
+    ::close(fd);
 }
 
 }  // namespace

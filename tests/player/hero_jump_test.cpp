@@ -129,6 +129,44 @@ TEST_F(HeroTest, AtTheTopEdgeOfAWallALevelOrRisingDragMayGoOverIt) {
     EXPECT_TRUE(hero().onGround);
 }
 
+// Clinging near a wall's top, the hand nearer the wall rests on the top edge at the end of an
+// arm bent to reach it; out of reach, the arm stretches towards the edge. The hand never leaves
+// the end of its forearm, and the forearm never points past the edge.
+TEST_F(HeroTest, ClingingBelowAWallsTopTheHandRestsOnTheEdgeAtTheEndOfItsArm) {
+    const float top = 2.4f, edge = 2.5f;
+    block("LowWall", edge, 3.5f, 0, top);
+    SceneNode& shoulder = *hero().arm1L.get();
+    SceneNode& elbow = *hero().arm2L.get();
+    SceneNode& hand = *hero().handL.get();
+    const float upper = Vec3::distance(shoulder.position(), elbow.position());
+    const float forearm = Vec3::distance(elbow.position(), hand.position());
+    for (float below : {0.05f, 0.3f, 0.6f, 0.95f}) {
+        SCOPED_TRACE("hero " + std::to_string(below) + " below the top");
+        hero().node().setPosition({edge - hero().playerSize.x, top - below, 0});
+        hero().speed = {};
+        hero().wallSliding = true;
+        hero().wallTouchRight = true;
+        hero().wallStickTimer = 45;
+        hero().wallSlideTransform = engine->find("LowWall");
+        hero().wallSlideCollider = engine->find("LowWall")->getComponent<Collider2D>();
+        run(1);
+        ASSERT_TRUE(hero().atTopEdgeOfWall && hero().wallSliding && !hero().jumping);
+        EXPECT_NEAR(Vec3::distance(elbow.position(), hand.position()), forearm, 1e-3f) << "the hand stays on its forearm";
+        EXPECT_NEAR(Vec3::distance(shoulder.position(), elbow.position()), upper, 1e-3f);
+        const Vec3 corner(edge, top, hand.position().z);
+        const float reach = Vec3::distance(shoulder.position(), corner);
+        if (reach < upper + forearm - 0.01f) {
+            EXPECT_NEAR(hand.position().x, edge, 0.01f) << "on the edge";
+            EXPECT_NEAR(hand.position().y, top, 0.01f);
+        } else {
+            EXPECT_LE(hand.position().y, top + 0.01f) << "reaching up towards it";
+            const Vec3 along = (corner - shoulder.position()).normalized();
+            EXPECT_GT(Vec3::dot((hand.position() - elbow.position()).normalized(), along), 0.99f) << "straight at the edge";
+        }
+        EXPECT_LE(hand.position().y, top + 0.01f) << "the forearm ends at the edge, not above it";
+    }
+}
+
 TEST_F(HeroTest, ALongHighJumpFlipsTowardsItsLandingSide) {
     for (float side : {1.0f, -1.0f}) {
         SCOPED_TRACE(side);

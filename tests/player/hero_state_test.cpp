@@ -121,6 +121,43 @@ TEST_F(HeroTest, AHitDarkensTheSceneAndStartsTheHeartbeat) {
     EXPECT_TRUE(hero().heartBeat->isPlaying() || hero().heartBeatTimer2 > 0);
 }
 
+// Damage comes in tenths of a point, which floats do not add up exactly: the wire's half point
+// and then its tenths must empty the health to 0 and kill him, not leave a crumb he plays on with.
+TEST_F(HeroTest, DamageInTenthsEmptiesTheHealthExactlyAndAnEmptyHealthKills) {
+    struct Case {
+        const char* name;
+        float firstTenths;  // the first hit, then tenths one at a time
+        int tenthsAfter;
+        float left;
+    };
+    const Case cases[] = {
+        {"caught in the wire", 5, 25, 0},
+        {"only the wire's tenths", 1, 29, 0},
+        {"a shot, then the wire", 10, 20, 0},
+        {"one tenth short of the end", 5, 24, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RootScript::useHealthPoints = true;
+        RootScript::health = 3;
+        root().dead = false;
+        hero().HurtPlayer(c.firstTenths, 0, 0, {1, 0, 0});
+        for (int i = 0; i < c.tenthsAfter; ++i) hero().HurtPlayer(1, 0, 0, {1, 0, 0});
+        if (c.left == 0) EXPECT_EQ(RootScript::health, 0) << "nothing left, exactly";
+        else EXPECT_NEAR(RootScript::health, c.left, 1e-5f);
+        EXPECT_NEAR(hero().hp1->fillAmount, c.left, 1e-5f) << "the display shows what is left";
+        run(1);
+        EXPECT_EQ(root().dead, c.left == 0);
+    }
+}
+
+TEST_F(HeroTest, HealthWithinAHairOfZeroCountsAsNone) {
+    RootScript::useHealthPoints = true;
+    RootScript::health = 1e-6f;
+    run(1);
+    EXPECT_TRUE(root().dead);
+}
+
 TEST_F(HeroTest, BloodShowsOnlyWhereItMayAndTheDustAlways) {
     struct Case {
         bool regular;

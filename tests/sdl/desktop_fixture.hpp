@@ -71,10 +71,12 @@ protected:
     Pixel at(Vec3 screenPoint) const { return at(screenPoint.x, screenPoint.y); }
 
     /// Plain lighting: white ambient from every side, no fog, so a lit colour shows as itself.
-    void plainLighting() {
+    void plainLighting() { ambientOnly(Rgba::white()); }
+    /// No fog and no light but the ambient's, the same from every side.
+    void ambientOnly(Rgba ambient) {
         RenderSettings& s = engine->renderSettings();
         s.fog = false;
-        s.ambientSkyColor = s.ambientEquatorColor = s.ambientGroundColor = Rgba::white();
+        s.ambientSkyColor = s.ambientEquatorColor = s.ambientGroundColor = ambient;
     }
     Camera& addCamera(Vec3 position, Vec3 euler = {}, Rgba background = Rgba::black()) {
         SceneNode& n = engine->createNode("Camera");

@@ -90,9 +90,7 @@ TEST_F(WorldDraw, CamerasDrawByDepthWithTheirClearFlagsAndViewports) {
 
 TEST_F(WorldDraw, LightsReachOnlyTheLayersInTheirMask) {
     HT_OPEN_OR_SKIP(320, 180);
-    RenderSettings& s = engine->renderSettings();
-    s.fog = false;
-    s.ambientSkyColor = s.ambientEquatorColor = s.ambientGroundColor = Rgba::black();
+    ambientOnly(Rgba::black());
     Camera& camera = addCamera({0, 0, -10});
     struct Case {
         int type;
@@ -120,6 +118,27 @@ TEST_F(WorldDraw, LightsReachOnlyTheLayersInTheirMask) {
         if (c.lit) EXPECT_GT(brightness, 120) << "type " << c.type << " layer " << c.layer;
         else EXPECT_LT(brightness, 5) << "type " << c.type << " layer " << c.layer;
         engine->destroyImmediate(lightNode);
+        engine->destroyImmediate(box.node());
+    }
+}
+
+TEST_F(WorldDraw, GlowingMeshesShowTheirColourInTheDark) {
+    HT_OPEN_OR_SKIP(320, 180);
+    ambientOnly(Rgba::black());
+    Camera& camera = addCamera({0, 0, -10});
+    // No light at all: emission alone decides how much of the colour shows.
+    struct Case {
+        float emission;
+        int low, high;  // the red channel's bounds
+    };
+    const Case cases[] = {{0, 0, 4}, {0.5f, 118, 138}, {1, 250, 255}, {3, 250, 255}};
+    for (const Case& c : cases) {
+        MeshRenderer& box = addMesh("box", {0, 0, 0}, {1, 0, 0, 1}, {2, 2, 2});
+        box.emission = c.emission;
+        draw();
+        auto pixel = at(camera.worldToScreenPoint({0, 0, 0}));
+        EXPECT_GE(pixel.r, c.low) << "emission " << c.emission;
+        EXPECT_LE(pixel.r, c.high) << "emission " << c.emission;
         engine->destroyImmediate(box.node());
     }
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/headless/input_script.hpp"
 
@@ -18,6 +19,33 @@ inline std::string solutionPath(int level) {
 }
 
 inline bool hasSolution(int level) { return static_cast<bool>(std::ifstream(solutionPath(level))); }
+
+/// The levels from `first` on (of the 37) that have a solution file.
+inline std::vector<int> levelsWithSolutions(int first) {
+    std::vector<int> levels;
+    for (int level = first; level <= 36; ++level)
+        if (hasSolution(level)) levels.push_back(level);
+    return levels;
+}
+
+/// A riding stage (its hub marks it a motorcycle level): its waves make their obstacles and
+/// riders as they go, so tests of the frames of play leave it out.
+inline bool isRidingStage(int level) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/../content/scenes/level_%02d.json", level);
+    std::ifstream in(std::string(HT_TEST_DIR) + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().find("\"motorcycleLevel\": true") != std::string::npos;
+}
+
+/// The levels with a solution that are played on foot (not riding stages).
+inline std::vector<int> levelsOnFootWithSolutions() {
+    std::vector<int> levels;
+    for (int level : levelsWithSolutions(0))
+        if (!isRidingStage(level)) levels.push_back(level);
+    return levels;
+}
 
 /// Reads a level's solution into `input`; false with a message in `error` if it cannot.
 inline bool readSolution(int level, InputScript& input, std::string& error) {

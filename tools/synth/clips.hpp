@@ -9,9 +9,14 @@
 namespace synth {
 
 struct Clip {
-    std::string name;  // path under the audio folder, without ".wav"
+    std::string name;  // path under the audio folder, without ".wav" or ".ogg"
     Buffer samples;
 };
+
+/// A 16-bit mono WAV at kRate.
+bool writeWav(const std::string& path, const Buffer& samples);
+/// A mono Ogg Vorbis file at kRate; quality from -0.1 to 1 (libvorbis's variable bit rate).
+bool writeOgg(const std::string& path, const Buffer& samples, float quality);
 
 /// Short effects: impacts, woosh, explosion, menu and multiplier blips, the missile loop, the
 /// hero's jumps, landings (ordinary, wood, fence), weapon shots and heartbeat.

@@ -1,5 +1,7 @@
-// ht_synth: writes every clip the game names as a 16-bit mono WAV under the given folder.
+// ht_synth: writes every clip the game names under the given folder: sound effects and voices as
+// 16-bit mono WAV (short, read whole), the music as Ogg Vorbis (long, streamed while it plays).
 //   ht_synth <output folder>
+//   ht_synth --wav <output folder>    every clip as WAV, the music too (to compare with the Ogg)
 
 #include <cstdio>
 #include <filesystem>
@@ -45,11 +47,19 @@ bool writeWav(const std::string& path, const Buffer& b) {
 
 }  // namespace synth
 
+namespace {
+/// The music's Vorbis quality: about 50 kbit/s for the mono 22 kHz pieces, a tenth of the WAV.
+constexpr float kMusicQuality = 0.4f;
+bool isMusic(const std::string& name) { return name.rfind("music/", 0) == 0; }
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ht_synth <output folder>\n");
+    const bool wavOnly = argc == 3 && std::string(argv[1]) == "--wav";
+    if (argc != 2 && !wavOnly) {
+        std::fprintf(stderr, "usage: ht_synth [--wav] <output folder>\n");
         return 2;
     }
+    const char* folder = argv[argc - 1];
     namespace fs = std::filesystem;
     std::vector<synth::Clip> clips;
     synth::makeSoundEffects(clips);
@@ -59,10 +69,14 @@ int main(int argc, char** argv) {
     synth::makeObjectSoundEffects(clips);
     synth::makeMusic(clips);
     for (const auto& clip : clips) {
-        fs::path path = fs::path(argv[1]) / (clip.name + ".wav");
+        const bool ogg = isMusic(clip.name) && !wavOnly;
+        fs::path path = fs::path(folder) / (clip.name + (ogg ? ".ogg" : ".wav"));
         std::error_code ec;
         fs::create_directories(path.parent_path(), ec);
-        if (!synth::writeWav(path.string(), clip.samples)) {
+        // A clip of the other kind left by an earlier build would be found first.
+        fs::path other = path;
+        fs::remove(other.replace_extension(ogg ? ".wav" : ".ogg"), ec);
+        if (!(ogg ? synth::writeOgg(path.string(), clip.samples, kMusicQuality) : synth::writeWav(path.string(), clip.samples))) {
             std::fprintf(stderr, "ht_synth: cannot write %s\n", path.string().c_str());
             return 1;
         }

@@ -4,7 +4,7 @@
 // read through Runtime.evaluate, so nothing counts as a user gesture that a real finger
 // would not make. Screenshots go to $HANGTIME_WEB_ARTIFACTS (default build-web/browser-test).
 //   node web/test/browser_test.mjs [build-web]
-import { mkdirSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { join, resolve } from "node:path";
 import puppeteer from "puppeteer-core";
@@ -30,34 +30,8 @@ function check(ok, what, detail = "") {
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const { server, url } = await serve(root);
-const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
-  "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-quic",
-  "--autoplay-policy=user-gesture-required", "--disable-dev-shm-usage"];
-if (process.getuid?.() === 0) args.push("--no-sandbox"); // Chromium refuses to start as root otherwise
-const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
-  defaultViewport: { width: WIDTH, height: HEIGHT, deviceScaleFactor: DPR, isMobile: true, hasTouch: true } });
-const problems = [];
-try {
-  const page = await browser.newPage();
-  page.on("console", (m) => {
-    if (m.type() === "error" || m.type() === "warn" || m.type() === "warning") problems.push(`${m.type()}: ${m.text()}`);
-  });
-  page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-  page.on("requestfailed", (r) => problems.push(`request failed: ${r.url()}`));
-  // The music is held back until the level runs, as on a slow network.
-  // The content package is held back until the loading bar has been seen.
-  let releaseMusic, releaseContent;
-  const musicHeld = new Promise((r) => { releaseMusic = r; });
-  const contentHeld = new Promise((r) => { releaseContent = r; });
-  let intercepting = true;
-  await page.setRequestInterception(true);
-  page.on("request", async (request) => {
-    if (!intercepting) return;
-    if (request.url().endsWith("/hangtime-music.data")) await musicHeld;
-    if (request.url().endsWith("/hangtime.data")) await contentHeld;
-    request.continue();
-  });
+/** What the test does with a page: evaluate in it, read the game's report, wait, touch. */
+async function toolsFor(page) {
   const cdp = await page.createCDPSession();
   const evaluate = async (expression) => {
     const r = await cdp.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
@@ -87,6 +61,45 @@ try {
     await sleep(80);
     await touch("touchEnd", []);
   };
+  return { evaluate, report, waitFor, touch, tap };
+}
+
+const { server, url } = await serve(root);
+const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
+  "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-quic",
+  "--autoplay-policy=user-gesture-required", "--disable-dev-shm-usage"];
+if (process.getuid?.() === 0) args.push("--no-sandbox"); // Chromium refuses to start as root otherwise
+const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
+  defaultViewport: { width: WIDTH, height: HEIGHT, deviceScaleFactor: DPR, isMobile: true, hasTouch: true } });
+const problems = [];
+try {
+  const page = await browser.newPage();
+  // The held-back downloads below are the network's; the offline part further down has the
+  // service worker to itself.
+  await page.setBypassServiceWorker(true);
+  page.on("console", (m) => {
+    if (m.type() === "error" || m.type() === "warn" || m.type() === "warning") problems.push(`${m.type()}: ${m.text()}`);
+  });
+  page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+  page.on("requestfailed", (r) => problems.push(`request failed: ${r.url()}`));
+  // The music is held back until the level runs, as on a slow network.
+  // The content package is held back until the loading bar has been seen.
+  let releaseMusic, releaseContent;
+  const musicHeld = new Promise((r) => { releaseMusic = r; });
+  const contentHeld = new Promise((r) => { releaseContent = r; });
+  let intercepting = true;
+  await page.setRequestInterception(true);
+  page.on("request", async (request) => {
+    if (!intercepting) return;
+    if (request.url().endsWith("/hangtime-music.data")) await musicHeld;
+    if (request.url().endsWith("/hangtime.data")) await contentHeld;
+    request.continue();
+  });
+  const { evaluate, report, waitFor, touch, tap } = await toolsFor(page);
+  // The browser asks for a language the game lacks, then German: a first visit speaks German.
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(navigator, "languages", { get: () => ["ja-JP", "de-AT", "en"] });
+  });
 
   // 1. The page loads and the world map comes up.
   const started = Date.now();
@@ -102,6 +115,7 @@ try {
     return r && r.buildIndex === 0 && r.frames > 5 ? r : null;
   }, 60);
   check(true, "the world map comes up", `${((Date.now() - started) / 1000).toFixed(1)} s, scene ${map.scene}`);
+  check(map.language === "de", "a first visit speaks the browser's first language the game has", map.language);
   const canvas = await evaluate(`(() => { const c = document.getElementById("canvas");
     return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, dpr: devicePixelRatio }; })()`);
   check(canvas.w === canvas.cssW * canvas.dpr && canvas.h === canvas.cssH * canvas.dpr && canvas.cssW === WIDTH,
@@ -177,14 +191,14 @@ try {
   await sleep(400);
   await page.screenshot({ path: join(artifacts, "4-after-jump.png") });
 
-  // Sources playing a clip longer than any sound effect: music.
+  // The music is streamed: a playing source with several buffers queued (an effect has one).
   const musicPlaying = () => evaluate(`typeof AL === "undefined" || !AL.currentCtx ? false :
     Object.values(AL.currentCtx.sources).some((s) => s && s.state === 0x1012 &&
-      s.bufQueue.some((b) => b && b.audioBuf && b.audioBuf.duration > 5))`);
+      s.bufQueue.filter((b) => b && b.audioBuf).length > 1)`);
   check(!(await musicPlaying()), "no music before it has arrived");
   releaseMusic();
   const music = await waitFor("the music arrives after the first screen", () =>
-    evaluate(`FS.analyzePath("/generated/audio/music/track0.wav").exists && Module.hangtimeMusicArrived === true`), 30);
+    evaluate(`FS.analyzePath("/generated/audio/music/track0.ogg").exists && Module.hangtimeMusicArrived === true`), 30);
   check(music, "the music arrives after the first screen");
   check(await waitFor("the level's music plays once it has arrived", musicPlaying, 10),
     "the level's music plays once it has arrived");
@@ -253,12 +267,110 @@ try {
   check(files.some((f) => f.startsWith("progress.json.damaged-")) && afresh.log.some((l) => /damaged/.test(l)),
     "a damaged progress file is kept aside and the game starts afresh", files.join(" "));
 
+  // A second tab of the game plays on but does not write the data folder while the first is
+  // open (the two copies in memory would drop each other's saves); it takes over once the
+  // first closes.
+  const second = await browser.newPage();
+  second.on("pageerror", (e) => problems.push(`second tab: page error: ${e.message}`));
+  await second.goto(url, { waitUntil: "load" });
+  const secondRuns = await waitFor("the second tab starts", () => second.evaluate(() =>
+    typeof Module !== "undefined" && !!Module.calledRun && Module.hangtimeWriter === false), 60);
+  check(secondRuns && (await evaluate("Module.hangtimeWriter")) === true,
+    "the first tab keeps the data folder, the second plays without writing it");
+  const told = await waitFor("the second tab tells the player", () => second.evaluate(() => {
+    const r = JSON.parse(Module.ccall("hangtime_report", "string", ["string"], ["AchievementToast"]));
+    const toast = r.watch && r.watch.AchievementToast;
+    return toast && toast.found && toast.components.some((c) => c.saveNoticeGiven) ? true : null;
+  }), 20);
+  check(told, "the second tab shows that its progress cannot be saved");
+  await second.screenshot({ path: join(artifacts, "6-second-tab.png") });
+  await page.close();
+  const tookOver = await waitFor("the second tab takes the folder over", () => second.evaluate(() =>
+    Module.hangtimeWriter === true), 30);
+  check(tookOver, "once the first tab closes, the second keeps the data folder");
+
   check(problems.length === 0, "no console errors or warnings", problems.join(" | "));
 } catch (e) {
   check(false, "the browser test ran to its end", e.message);
   for (const p of problems) console.log(`  console: ${p}`);
 } finally {
   await browser.close();
+}
+
+// 7. Installable and playable offline: a first visit leaves the game's files with its service
+// worker; with the network gone (the browser offline and the server stopped) a reload still
+// reaches the world map and a level; a new build's worker replaces the cache.
+{
+  const manifest = await (await fetch(url + "manifest.webmanifest")).json();
+  check(manifest.display === "fullscreen" && manifest.orientation === "landscape" && manifest.name === "Hangtime" &&
+    ["192x192", "512x512"].every((size) => manifest.icons.some((i) => i.sizes === size)),
+    "the web app manifest names the game, its icons, landscape and full screen", JSON.stringify(manifest.icons.map((i) => i.sizes)));
+  let site = await serve(root);  // a server of its own, to be stopped
+  const port = new URL(site.url).port;
+  const offlineBrowser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
+    defaultViewport: { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1, isMobile: true, hasTouch: true } });
+  const workerFile = join(root, "service_worker.js");
+  const workerText = readFileSync(workerFile, "utf8");
+  try {
+    const page = await offlineBrowser.newPage();
+    const offlineProblems = [];
+    page.on("pageerror", (e) => offlineProblems.push(`page error: ${e.message}`));
+    const { evaluate, report, waitFor, tap } = await toolsFor(page);
+    const version = /const VERSION = "([^"]+)"/.exec(workerText)[1];
+    const cachesNow = () => evaluate("caches.keys()");
+    await page.goto(site.url, { waitUntil: "load" });
+    await waitFor("the world map comes up on the first visit", async () => {
+      const r = await report();
+      return r && r.buildIndex === 0 && r.frames > 5 ? r : null;
+    }, 60);
+    await waitFor("the service worker takes over the page", () =>
+      evaluate("navigator.serviceWorker.ready.then((r) => !!r.active && !!navigator.serviceWorker.controller)"), 30);
+    const kept = await waitFor("the game's files and its music are kept for play offline", () =>
+      evaluate(`caches.open("hangtime-${version}").then(async (c) => {
+        const names = (await c.keys()).map((r) => new URL(r.url).pathname.split("/").pop());
+        return ["hangtime.wasm", "hangtime.data", "hangtime-music.data"].every((n) => names.includes(n)) ? names : null; })`), 60);
+    check(true, "the game's files and its music are kept for play offline", `${kept.length} files`);
+    check(JSON.stringify(await cachesNow()) === JSON.stringify([`hangtime-${version}`]),
+      "the cache is named by the build's version", `hangtime-${version}`);
+
+    await page.setOfflineMode(true);
+    site.server.closeAllConnections();
+    site.server.close();
+    await page.reload({ waitUntil: "load" });
+    const map = await waitFor("offline, a reload reaches the world map", async () => {
+      const r = await report();
+      return r && r.buildIndex === 0 && r.frames > 5 ? r : null;
+    }, 60);
+    check(true, "offline, a reload reaches the world map", map.scene);
+    await tap(WIDTH * 0.5, HEIGHT * 0.5);
+    const level = await waitFor("offline, a tap on Start opens the first level", async () => {
+      const r = await report("Player");
+      return r && r.buildIndex === 1 && r.watch?.Player && r.blackFade < 0.05 ? r : null;
+    }, 30);
+    check(true, "offline, a tap on Start opens the first level", level.scene);
+    check(await waitFor("offline, the music arrives from the cache", () => evaluate("Module.hangtimeMusicArrived === true"), 30),
+      "offline, the music arrives from the cache");
+    await page.screenshot({ path: join(artifacts, "6-offline-level.png") });
+
+    // A new build: its worker is another file, with another version.
+    writeFileSync(workerFile, workerText.replace(`const VERSION = "${version}"`, 'const VERSION = "next-build"'));
+    site = await serve(root, "127.0.0.1", Number(port));
+    await page.setOfflineMode(false);
+    await evaluate("navigator.serviceWorker.getRegistration().then((r) => r.update()).then(() => true)");
+    const replaced = await waitFor("a new build's worker replaces the cache", async () => {
+      const names = await cachesNow();
+      return names.length === 1 && names[0] === "hangtime-next-build" ? names : null;
+    }, 60);
+    check(true, "a new build's worker replaces the cache", replaced.join(" "));
+    check(offlineProblems.length === 0, "offline, no page errors", offlineProblems.join(" | "));
+  } catch (e) {
+    check(false, "the offline part of the browser test ran to its end", e.message);
+  } finally {
+    writeFileSync(workerFile, workerText);
+    await offlineBrowser.close();
+    site.server.closeAllConnections();
+    site.server.close();
+  }
 }
 
 // 6. Without WebGL 2 the page says so plainly, and the game does not start.

@@ -47,6 +47,19 @@ const std::string kSfxLowpass = "SFXLowpass";
 /// A playback position that differs from the expected one by more than this (seconds) was set.
 constexpr double kSeekTolerance = 0.03;
 
+/// A streamed clip (Ogg Vorbis: the music) is decoded a quarter of a second at a time into a
+/// ring of buffers that OpenAL plays in turn: 1.5 s ahead, the memory of a few buffers instead
+/// of a whole piece, and no wait at the start.
+constexpr int kStreamBuffers = 6;
+constexpr int kStreamFrames = 5512;  // sample frames per buffer: 0.25 s at 22 050 Hz
+/// stb_vorbis's working memory per stream, taken once, so that decoding never allocates.
+constexpr int kStreamArenaBytes = 512 * 1024;
+
+bool endsWith(const std::string& text, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
 /// EFX's low-pass is a shelf with its reference at 5 kHz: the high-frequency gain of a
 /// first-order low-pass at cutoffHz there; 1 (no filtering) from 20 kHz up.
 float lowpassGainHF(float cutoffHz) {
@@ -117,8 +130,132 @@ bool parseWave(const std::vector<unsigned char>& file, Pcm& out) {
 
 struct OpenAlAudio::Impl {
     struct Clip {
-        ALuint buffer = 0;  // 0: missing or unreadable
+        ALuint buffer = 0;  // 0: missing, unreadable or streamed
         float seconds = 0;
+        bool streamed = false;  // decoded while it plays (from path)
+        std::string path;
+        bool playable() const { return buffer != 0 || streamed; }
+    };
+
+    /// A clip decoded while it plays, into buffers queued on the voice's source in turn.
+    struct Stream {
+        stb_vorbis* vorbis = nullptr;
+        std::string path;  // the file open in vorbis
+        std::vector<char> arena = std::vector<char>(kStreamArenaBytes);
+        std::vector<std::int16_t> samples;  // one buffer's worth, decoded
+        ALuint buffers[kStreamBuffers] = {};
+        /// The buffers in the order they were queued, with the first sample frame each holds.
+        ALuint queue[kStreamBuffers] = {};
+        long queueStart[kStreamBuffers] = {};
+        int queued = 0;
+        int channels = 0, rate = 0;
+        long frames = 0;    // the clip's length in sample frames
+        long next = 0;      // the sample frame decoded next
+        bool loop = false;
+        bool ended = false;  // decoded to the end of a clip that does not loop
+
+        ~Stream() { close(); }
+        void close() {
+            if (vorbis) stb_vorbis_close(vorbis);
+            vorbis = nullptr;
+            path.clear();
+        }
+        bool open(const std::string& file) {
+            if (vorbis && path == file) return true;
+            close();
+            stb_vorbis_alloc memory{arena.data(), static_cast<int>(arena.size())};
+            int error = 0;
+            vorbis = stb_vorbis_open_filename(file.c_str(), &error, &memory);
+            if (!vorbis) return false;
+            const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
+            channels = info.channels;
+            rate = static_cast<int>(info.sample_rate);
+            frames = static_cast<long>(stb_vorbis_stream_length_in_samples(vorbis));
+            if ((channels != 1 && channels != 2) || rate <= 0 || frames <= 0) {
+                close();
+                return false;
+            }
+            samples.resize(static_cast<size_t>(kStreamFrames * channels));
+            path = file;
+            return true;
+        }
+        /// Decodes the next stretch into buffer (from the start again at the end of a looping
+        /// clip); false when there is nothing left to play.
+        bool fill(ALuint buffer, long& startFrame) {
+            startFrame = next;
+            int got = 0;
+            while (got < kStreamFrames && !ended) {
+                int n = stb_vorbis_get_samples_short_interleaved(vorbis, channels, samples.data() + got * channels,
+                                                                 (kStreamFrames - got) * channels);
+                if (n > 0) {
+                    got += n;
+                    next += n;
+                    continue;
+                }
+                if (!loop) {
+                    ended = true;
+                    break;
+                }
+                stb_vorbis_seek_start(vorbis);
+                next = 0;
+                if (got == 0) startFrame = 0;
+                else break;  // the start comes in the next buffer, so each buffer holds one stretch
+            }
+            if (got == 0) return false;
+            alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
+                         static_cast<ALsizei>(got * channels * 2), rate);
+            return true;
+        }
+        void push(ALuint source, ALuint buffer, long startFrame) {
+            alSourceQueueBuffers(source, 1, &buffer);
+            queue[queued] = buffer;
+            queueStart[queued] = startFrame;
+            ++queued;
+        }
+        /// Starts over at seconds on the source, with every buffer filled and queued.
+        void restart(ALuint source, float seconds) {
+            alSourceStop(source);
+            alSourcei(source, AL_BUFFER, 0);  // unqueues everything
+            queued = 0;
+            ended = false;
+            const long frame = std::clamp(static_cast<long>(std::lround(double(seconds) * rate)), 0L, frames - 1);
+            stb_vorbis_seek(vorbis, static_cast<unsigned>(frame));
+            next = frame;
+            for (ALuint buffer : buffers) {
+                long start = 0;
+                if (!fill(buffer, start)) break;
+                push(source, buffer, start);
+            }
+            alSourcePlay(source);
+        }
+        /// Refills what has been played; restarts a source that ran dry while frames were late.
+        void pump(ALuint source) {
+            ALint processed = 0;
+            alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+            for (; processed > 0 && queued > 0; --processed) {
+                ALuint buffer = 0;
+                alSourceUnqueueBuffers(source, 1, &buffer);
+                std::memmove(queue, queue + 1, sizeof(ALuint) * static_cast<size_t>(queued - 1));
+                std::memmove(queueStart, queueStart + 1, sizeof(long) * static_cast<size_t>(queued - 1));
+                --queued;
+                long start = 0;
+                if (fill(buffer, start)) push(source, buffer, start);
+            }
+            ALint state = AL_STOPPED;
+            alGetSourcei(source, AL_SOURCE_STATE, &state);
+            if (state != AL_PLAYING && queued > 0) alSourcePlay(source);
+        }
+        /// Seconds into the clip that the source is playing.
+        float position(ALuint source) const {
+            if (queued == 0 || rate <= 0) return 0;
+            ALint offset = 0;
+            alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+            // The offset counts from the first queued buffer's start; past the clip's end the
+            // loop has started over.
+            long frame = queueStart[0] + offset;
+            if (frames > 0) frame %= frames;
+            return static_cast<float>(frame) / static_cast<float>(rate);
+        }
     };
 
     struct Voice {
@@ -135,6 +272,7 @@ struct OpenAlAudio::Impl {
         int looping = -1;
         ALuint filter = AL_FILTER_NULL;
         std::uint64_t seen = 0;
+        std::unique_ptr<Stream> stream;  // a streamed clip's decoder and buffers
     };
 
     ALCdevice* device = nullptr;
@@ -151,6 +289,25 @@ struct OpenAlAudio::Impl {
     std::vector<ALuint> freeSources;
     std::vector<AudioSource*> found;
     std::vector<std::int16_t> scratch;
+    std::vector<std::unique_ptr<Stream>> spareStreams;  // kept with their buffers for the next piece
+
+    std::unique_ptr<Stream> takeStream() {
+        if (!spareStreams.empty()) {
+            std::unique_ptr<Stream> stream = std::move(spareStreams.back());
+            spareStreams.pop_back();
+            return stream;
+        }
+        auto stream = std::make_unique<Stream>();
+        alGenBuffers(kStreamBuffers, stream->buffers);
+        return stream;
+    }
+    void giveBack(std::unique_ptr<Stream> stream) {
+        if (stream) spareStreams.push_back(std::move(stream));
+    }
+    void destroy(Stream& stream) {
+        stream.close();
+        alDeleteBuffers(kStreamBuffers, stream.buffers);
+    }
 
     bool current() {
         if (!context) return false;
@@ -189,6 +346,8 @@ struct OpenAlAudio::Impl {
             freeSources.push_back(v.source);
             v.source = 0;
         }
+        if (v.stream) v.stream->queued = 0;
+        giveBack(std::move(v.stream));
     }
 
     ALuint acquireSource() {
@@ -207,8 +366,15 @@ struct OpenAlAudio::Impl {
         return s;
     }
 
-    Clip load(const std::string& path) {
+    /// A WAV is decoded into a buffer at once; an Ogg Vorbis clip is streamed while it plays.
+    Clip load(Engine& engine, const std::string& name, const std::string& path) {
         Clip clip;
+        if (endsWith(path, ".ogg")) {
+            clip.seconds = engine.clips().length(name);
+            clip.streamed = clip.seconds > 0;
+            clip.path = path;
+            return clip;
+        }
         std::vector<unsigned char> file;
         {
             std::ifstream in(path, std::ios::binary);
@@ -221,18 +387,6 @@ struct OpenAlAudio::Impl {
             alBufferData(clip.buffer, pcm.format, pcm.data, static_cast<ALsizei>(pcm.bytes), pcm.rate);
             clip.seconds = static_cast<float>(pcm.bytes / static_cast<std::uint32_t>(pcm.frameBytes)) /
                            static_cast<float>(pcm.rate);
-        } else {
-            std::string ogg = path.size() > 4 ? path.substr(0, path.size() - 4) + ".ogg" : path;
-            int channels = 0, rate = 0;
-            short* samples = nullptr;
-            int frames = stb_vorbis_decode_filename(ogg.c_str(), &channels, &rate, &samples);
-            if (frames > 0 && (channels == 1 || channels == 2) && rate > 0) {
-                alGenBuffers(1, &clip.buffer);
-                alBufferData(clip.buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples,
-                             frames * channels * 2, rate);
-                clip.seconds = static_cast<float>(frames) / static_cast<float>(rate);
-            }
-            std::free(samples);
         }
         if (clip.buffer && alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &clip.buffer);
@@ -246,8 +400,8 @@ struct OpenAlAudio::Impl {
         std::string path = engine.clips().pathOf(name);
         auto it = clips.find(path);
         if (it != clips.end()) return it->second;
-        Clip clip = load(path);
-        if (!clip.buffer) engine.log().info("Audio: clip \"" + name + "\" is missing or unreadable, it plays silently");
+        Clip clip = load(engine, name, path);
+        if (!clip.playable()) engine.log().info("Audio: clip \"" + name + "\" is missing or unreadable, it plays silently");
         clips.emplace(std::move(path), clip);
         return clip;
     }
@@ -264,7 +418,7 @@ struct OpenAlAudio::Impl {
     void start(Voice& v, const AudioSource& c) {
         v.playing = true;
         v.lastTime = c.time();
-        if (!v.data.buffer) {
+        if (!v.data.playable()) {
             if (v.source) alSourceStop(v.source);
             return;
         }
@@ -275,6 +429,19 @@ struct OpenAlAudio::Impl {
             v.filter = AL_FILTER_NULL;
             if (!v.source) return;
         }
+        if (v.data.streamed) {
+            if (!v.stream) v.stream = takeStream();
+            alSourcei(v.source, AL_LOOPING, AL_FALSE);  // the stream loops itself
+            v.looping = AL_FALSE;
+            if (!v.stream->open(v.data.path)) {
+                alSourceStop(v.source);
+                return;
+            }
+            v.stream->loop = c.loop;
+            v.stream->restart(v.source, clampOffset(v, c.time()));
+            return;
+        }
+        giveBack(std::move(v.stream));
         alSourceStop(v.source);
         alSourcei(v.source, AL_BUFFER, static_cast<ALint>(v.data.buffer));
         float offset = c.time();
@@ -306,12 +473,19 @@ struct OpenAlAudio::Impl {
             if (v.playing || restart) stop(v);
         } else if (restart || !v.playing) {
             start(v, c);
-        } else if (v.source && v.data.buffer) {
+        } else if (v.source && v.data.playable()) {
             // Playback runs on its own; only a position the game set is passed on.
             double expected = v.lastTime + (now - v.lastSync) * pitch;
             double diff = c.time() - expected;
             if (c.loop && v.data.seconds > 0) diff = std::remainder(diff, static_cast<double>(v.data.seconds));
-            if (std::fabs(diff) > kSeekTolerance) alSourcef(v.source, AL_SEC_OFFSET, clampOffset(v, c.time()));
+            const bool seek = std::fabs(diff) > kSeekTolerance;
+            if (v.stream && v.stream->vorbis) {
+                v.stream->loop = c.loop;
+                if (seek) v.stream->restart(v.source, clampOffset(v, c.time()));
+                else v.stream->pump(v.source);
+            } else if (seek) {
+                alSourcef(v.source, AL_SEC_OFFSET, clampOffset(v, c.time()));
+            }
         }
         v.lastTime = c.time();
         v.lastSync = now;
@@ -320,7 +494,7 @@ struct OpenAlAudio::Impl {
         const float gain = std::max(0.0f, c.volume) * (c.music ? musicGain : sfxGain);
         if (gain != v.gain) alSourcef(v.source, AL_GAIN, v.gain = gain);
         if (pitch != v.pitch) alSourcef(v.source, AL_PITCH, v.pitch = pitch);
-        const int looping = c.loop ? AL_TRUE : AL_FALSE;
+        const int looping = c.loop && !v.data.streamed ? AL_TRUE : AL_FALSE;
         if (looping != v.looping) alSourcei(v.source, AL_LOOPING, v.looping = looping);
         const ALuint filter = efx && !c.music && lowpassHF < 1 ? lowpass : AL_FILTER_NULL;
         // A filter is copied into the source when set, so a changed one is set again.
@@ -345,9 +519,9 @@ bool OpenAlAudio::isOpen() const { return impl_->context != nullptr; }
 
 void OpenAlAudio::forgetMissing() {
     Impl& m = *impl_;
-    for (auto it = m.clips.begin(); it != m.clips.end();) it = it->second.buffer ? std::next(it) : m.clips.erase(it);
+    for (auto it = m.clips.begin(); it != m.clips.end();) it = it->second.playable() ? std::next(it) : m.clips.erase(it);
     for (Impl::Voice& v : m.voices)
-        if (!v.data.buffer) v.clip.clear();  // looked up again, and restarted if it was playing
+        if (!v.data.playable()) v.clip.clear();  // looked up again, and restarted if it was playing
 }
 
 namespace {
@@ -473,6 +647,7 @@ void OpenAlAudio::close() {
     Impl& m = *impl_;
     if (m.current()) {
         for (Impl::Voice& v : m.voices) m.release(v);
+        for (auto& stream : m.spareStreams) m.destroy(*stream);
         if (!m.freeSources.empty()) alDeleteSources(static_cast<ALsizei>(m.freeSources.size()), m.freeSources.data());
         for (auto& entry : m.clips)
             if (entry.second.buffer) alDeleteBuffers(1, &entry.second.buffer);
@@ -488,6 +663,7 @@ void OpenAlAudio::close() {
     m.lowpass = 0;
     m.voices.clear();
     m.freeSources.clear();
+    m.spareStreams.clear();
     m.clips.clear();
 }
 
@@ -499,6 +675,7 @@ float OpenAlAudio::playbackOffset(const AudioSource& source) const {
         ALint state = AL_STOPPED;
         alGetSourcei(v.source, AL_SOURCE_STATE, &state);
         if (state != AL_PLAYING) return -1;
+        if (v.stream && v.stream->vorbis) return v.stream->position(v.source);
         float offset = 0;
         alGetSourcef(v.source, AL_SEC_OFFSET, &offset);
         return offset;

@@ -22,6 +22,7 @@ uniform int uLightCount;
 uniform vec4 uLightVectors[8];
 uniform vec4 uLightColors[8];
 uniform vec3 uFog;
+uniform float uEmission;
 out vec3 vLight;
 out vec2 vCoord;
 out float vFogVisible;
@@ -43,7 +44,8 @@ void main() {
             light += uLightColors[i].rgb * max(dot(n, toLight / max(d, 1e-4)), 0.0) * fade;
         }
     }
-    vLight = light;
+    // A glowing mesh shows its own colour however dark the scene.
+    vLight = mix(light, vec3(1.0), clamp(uEmission, 0.0, 1.0));
     vCoord = aCoord;
     vFogVisible = uFog.z > 0.5 ? clamp((uFog.y - length(eye.xyz)) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0) : 1.0;
     gl_Position = uProjection * eye;
@@ -256,6 +258,7 @@ bool Shaders::build(bool gles, std::string& error) {
         l->color = glGetUniformLocation(p, "uColor");
         l->texture = glGetUniformLocation(p, "uTexture");
         l->textureOffset = glGetUniformLocation(p, "uTextureOffset");
+        l->emission = glGetUniformLocation(p, "uEmission");
         l->ambientSky = glGetUniformLocation(p, "uAmbientSky");
         l->ambientEquator = glGetUniformLocation(p, "uAmbientEquator");
         l->ambientGround = glGetUniformLocation(p, "uAmbientGround");

@@ -16,6 +16,8 @@ struct LitProgram {
     unsigned int id = 0;
     int model = -1, view = -1, projection = -1, normalMatrix = -1;
     int color = -1, texture = -1, textureOffset = -1;
+    /// emission: the share of the light replaced by full light (a glowing mesh).
+    int emission = -1;
     int ambientSky = -1, ambientEquator = -1, ambientGround = -1;
     /// lightVectors[i]: xyz the direction light travels (w 0) or the position (w 1);
     /// lightColors[i]: rgb colour × intensity, a the range in world units.

@@ -362,6 +362,7 @@ void WorldRenderer::drawMesh(const MeshRenderer& renderer) {
     glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, normalMatrix);
     Rgba c = renderer.color;
     glUniform4f(lit.color, c.r, c.g, c.b, c.a);
+    glUniform1f(lit.emission, renderer.emission);
     Vec2 offset = renderer.shownTextureOffset();
     glUniform2f(lit.textureOffset, offset.x, offset.y);
     glActiveTexture(GL_TEXTURE0);
