@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/run.hpp"
+#include "frontend/saved_progress.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/input_recorder.hpp"
@@ -106,14 +107,26 @@ struct WindowedRun {
         }
         desktop.present();
         if (last) return false;
-        // Vsync usually paces the loop; this keeps it near 60 without (or on faster displays).
-        // The browser paces its animation frames itself.
+        // Vsync usually paces the loop; this keeps it to the player's cap without (or where the
+        // display is faster). The browser paces its animation frames itself.
         if (!fixedFrames && !gl::inBrowser()) {
-            Clock::duration spent = Clock::now() - start;
-            auto target = std::chrono::duration<float>(kFrameSeconds - 0.002f);
-            if (spent < target) std::this_thread::sleep_for(target - spent);
+            followFrameRateCap();
+            if (frameCap > 0) {
+                Clock::duration spent = Clock::now() - start;
+                auto target = std::chrono::duration<float>(1.0f / static_cast<float>(frameCap) - 0.002f);
+                if (spent < target) std::this_thread::sleep_for(target - spent);
+            }
         }
         return true;
+    }
+
+    /// The frame rate cap of the settings (30, 60 or none), followed as the player changes it.
+    void followFrameRateCap() {
+        static const std::string key = saved::kFrameRateCap.key;
+        const int cap = saved::FrameRateCap(engine.preferences().getInt(key, saved::kFrameRateCap.defaultValue));
+        if (cap == frameCap) return;
+        frameCap = cap;
+        desktop.window().setPacing(cap);
     }
 
     /// After the last frame: the screenshot of a closed window, the report, closing down.
@@ -181,6 +194,7 @@ struct WindowedRun {
     OpenAlAudio audio;
 #endif
     bool fixedFrames = false, screenshotSaved = false, closed = false;
+    int frameCap = -1;  // frames a second the loop keeps to (0: none); -1 until first read
     /// A player's own run, not a picture, a replay or the browser's page (which sizes itself).
     bool remembersWindow = false;
     long frameCount = 0;

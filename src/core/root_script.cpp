@@ -274,6 +274,8 @@ void RootScript::update() {
     if (engine.input().backKeyDown())
         if (PauseMenuScript* menu = PauseMenuScript::pauseMenuScriptInstance.get()) menu->TogglePause();
 
+    clockRanThisFrame = false;
+    clockSecondsThisFrame = 0;
     if (framesRendered >= 5) UpdateFadeAndClock();
 
     if (paused) {
@@ -283,6 +285,7 @@ void RootScript::update() {
         return;
     }
     pausedDoOnce = false;
+    engine.renderSettings().worldStill = false;
     framesRendered += 1;
 
     ReleaseEngagedEnemies();
@@ -352,8 +355,11 @@ void RootScript::UpdateFadeAndClock() {
         PlayerScript* player = PlayerScript::playerScriptInstance.get();
         bool heroAcceptsInput = player && player->allowPlayerInput;
         if (timerActivated && !paused && heroAcceptsInput && (playerHasJumped || motorcycleLevel) &&
-            haveVisitedWorldScene)
+            haveVisitedWorldScene) {
             timer = mathf::clamp(timer - timescale / 60.0f, 0, 5999);
+            clockRanThisFrame = true;
+            clockSecondsThisFrame = timescale / 60.0f;
+        }
     }
 }
 
@@ -365,6 +371,7 @@ void RootScript::UpdatePaused() {
     }
     engine.time().setTimeScale(0);
     engine.time().setFixedDeltaTime(0);
+    engine.renderSettings().worldStill = true;  // nothing in the world moves until the game goes on
     timescale = 0;
     timescaleUnscaled =
         mathf::clamp(engine.time().unscaledDeltaTime(), 0, engine.time().maximumDeltaTime()) * 60.0f;

@@ -124,6 +124,8 @@ void EnemyScript::prepareAhead() {
     if (RootScript* root = hub(); root && !madeAhead_) {
         madeAhead_ = true;
         CountMadeAhead(root->enemyList, root->enemiesAhead);
+        // Its marker joins the interface canvas when it starts: the canvas makes room for it now.
+        if (SceneNode* canvas = root->uiCanvasTransform.get()) canvas->reserveChildren(1);
     }
     const size_t count = static_cast<size_t>(std::max(health, 1));
     healthPoints.reserve(count);

@@ -93,7 +93,7 @@ void CreditsScript::PlaceTheEndAfterTheLastLine() {
     if (!label || !end || label->text == endPlacedFor_) return;
     endPlacedFor_ = label->text;
     RichText laidOut;
-    const TextFit fit = label->layOut(laidOut);
+    const TextFit fit = label->layOut(laidOut, Label::glyphScaleOf(*text));  // as it is drawn
     const float textHeight = measuredTextSize(laidOut, static_cast<float>(label->fontSize) * fit.scale, label->lineSpacing, 1).y;
     // The text hangs from the bottom of the panel: it is gone once its top is a text and a
     // panel's height up.

@@ -8,6 +8,7 @@
 #include "frontend/achievements_check_script.hpp"
 #include "frontend/saved_progress.hpp"
 #include "hud/reaction_zumbo_script.hpp"
+#include "hud/reference_layout.hpp"
 #include "platform/curve.hpp"
 
 namespace ht {
@@ -133,8 +134,10 @@ void LevelCompleteScript::update() {
         doOnceNr = 1;
     }
 
-    if (RectTransform* panel = screenHolder.get())
+    if (RectTransform* panel = screenHolder.get()) {
         panel->sizeDelta = Dampen::DampUnscaled(Vec2(panel->sizeDelta.x, screenHolderStartHeight), panel->sizeDelta, 0.3f);
+        fitPanelToScreen(*panel, Engine::current().screen());  // whole on a phone's or an upright screen
+    }
 
     // The count runs from frame 60 to frame 240 after the screen shows.
     float p = (T - 60) / 180;

@@ -1,8 +1,7 @@
 #include "hud/pause_menu_script.hpp"
 
-#include <algorithm>
-
 #include "core/root_script.hpp"
+#include "hud/reference_layout.hpp"
 #include "platform/engine.hpp"
 
 namespace ht {
@@ -75,14 +74,9 @@ void PauseMenuScript::update() {
 }
 
 void PauseMenuScript::FitToScreen() {
-    // The panel is drawn for a screen 720 pixels high; it grows and shrinks with the screen's
-    // height, and shrinks further on a narrow (upright) screen so that all three buttons show.
-    RectTransform* panel = pauseMenu.get();
-    if (!panel) return;
-    const Screen& screen = Engine::current().screen();
-    const Rect safe = screen.safeArea();
-    const float k = std::min(safe.height / kPanelScreenHeight, safe.width / (panel->sizeDelta.x + 2 * kPanelMargin));
-    if (k > 0) panel->node().setLocalScale({k, k, 1});
+    // The panel grows and shrinks with the screen, and narrows on an upright one, so that all
+    // three buttons show.
+    if (RectTransform* panel = pauseMenu.get()) fitPanelToScreen(*panel, Engine::current().screen());
 }
 
 void PauseMenuScript::TogglePause() {

@@ -41,9 +41,6 @@ public:
     static void RegisterOperations();
 
 private:
-    /// Screen height in pixels the panel is drawn for, and the room it keeps at the sides.
-    static constexpr float kPanelScreenHeight = 720;
-    static constexpr float kPanelMargin = 40;
     /// Scales the panel to the screen (its safe area).
     void FitToScreen();
     void PlayMenuSound(float pitch);

@@ -50,7 +50,7 @@ void TimerIncreaseUIScript::onCreate() {
         text->color = Rgba{1, 1, 1, 0};
         // Room for the longest pop-up, a score with its multiplier in markup, and for measuring it.
         text->text = "-9999999.5\n<color=#F1C51A><size=70>x9999999</size></color>";
-        text->preferredSize();
+        text->parse(measured);
         text->text.clear();
         text->text.reserve(96);
     }
@@ -118,7 +118,11 @@ void TimerIncreaseUIScript::doTrigger(Vec3 pos, float nrValue, bool incrementMul
         label->fontSize = fontSize;
         label->color = BaseColor();
         label->color.a = 0;
-        textSize = label->preferredSize();
+        // Measured by a digit's width rather than the font's: a pop-up only needs its extent
+        // to keep clear of the top, and a size of glyphs not drawn yet would cost the font's
+        // look-ups in the middle of a fight.
+        label->parse(measured);
+        textSize = preferredTextSize(measured, static_cast<float>(label->fontSize), label->lineSpacing, DigitWidthMeasure());
     }
     animTimer = 0;
     worldFollowPos = pos;
@@ -185,6 +189,11 @@ void TimerIncreaseUIScript::update() {
         timeIncreaseAmount = 0;
         node().setActive(false);
     }
+}
+
+const TextMeasure& TimerIncreaseUIScript::DigitWidthMeasure() {
+    static const TextMeasure measure = fixedAdvanceMeasure(kDigitAdvance);
+    return measure;
 }
 
 void TimerIncreaseUIScript::KeepClearOfTheTop(RectTransform& rect) {

@@ -36,8 +36,10 @@ public:
     float fadeValue = 0;
     /// Seconds still to be delivered to the clock (a gain counts when it arrives).
     float timeIncreaseAmount = 0;
-    /// Size of the text in pixels, measured when it was set.
+    /// Size of the text in pixels, measured when it was set (by digits of kDigitAdvance).
     Vec2 textSize;
+    /// A digit's width as a share of the font size (DejaVu Sans: 0.64).
+    static constexpr float kDigitAdvance = 0.64f;
     /// Points and losses rise and fade; gains fly to the clock.
     bool justMoveUpwards = true;
     /// Where gains fly to: the clock's place, as an anchored position in pixels.
@@ -62,6 +64,9 @@ private:
     void BoopClock(float direction);
     /// Whatever this pop-up still carries goes to the clock now.
     void DeliverTimeGain();
+    static const TextMeasure& DigitWidthMeasure();
+    /// The text parsed for measuring, its room kept.
+    RichText measured;
     /// Moves the pop-up's text back onto the screen and below the HUD pieces along the top
     /// edge that it would cover, however high up it was triggered.
     void KeepClearOfTheTop(RectTransform& rect);

@@ -1,5 +1,6 @@
 #include "platform/file_storage.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -249,6 +251,106 @@ std::string achievementsText(const std::set<std::string>& unlocked) {
     return documentText({{"format", 1}, {"unlocked", unlocked}});
 }
 
+// --- Best runs ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr int kMaxBytesPerFrame = 64;
+constexpr std::size_t kMaxZoneName = 200;
+
+std::string base64(const std::string& bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t n = static_cast<std::uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) n |= static_cast<std::uint8_t>(bytes[i + 2]);
+        out += kBase64[(n >> 18) & 63];
+        out += kBase64[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kBase64[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kBase64[n & 63] : '=';
+    }
+    return out;
+}
+
+/// The bytes of a base64 text, or false for anything else (line breaks included).
+bool fromBase64(const std::string& text, std::string& bytes) {
+    if (text.size() % 4 != 0) return false;
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t n = 0;
+        int padding = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            char c = text[i + k];
+            const char* at = c ? std::strchr(kBase64, c) : nullptr;
+            if (c == '=' && i + 4 == text.size() && k >= 2) {
+                ++padding;
+                n <<= 6;
+                continue;
+            }
+            if (!at || padding) return false;
+            n = (n << 6) | static_cast<std::uint32_t>(at - kBase64);
+        }
+        out += static_cast<char>((n >> 16) & 255);
+        if (padding < 2) out += static_cast<char>((n >> 8) & 255);
+        if (padding < 1) out += static_cast<char>(n & 255);
+    }
+    bytes.swap(out);
+    return true;
+}
+
+}  // namespace
+
+bool parseBestRunText(const std::string& text, BestRun& run, std::string& problem) {
+    json doc;
+    if (!readDocument(text, doc, problem)) return false;
+    BestRun read;
+    auto seconds = doc.find("seconds");
+    if (seconds == doc.end() || !seconds->is_number() || !std::isfinite(seconds->get<double>()) ||
+        seconds->get<double>() <= 0 || seconds->get<double>() > kBestRunMaxFrames)
+        return problem = "\"seconds\" is missing or not a time the game keeps", false;
+    read.seconds = seconds->get<float>();
+    std::int64_t bytesPerFrame = 0;
+    auto size = doc.find("bytesPerFrame");
+    if (size == doc.end() || !wholeNumber(*size, 1, kMaxBytesPerFrame, bytesPerFrame))
+        return problem = "\"bytesPerFrame\" is missing or not within 1..64", false;
+    read.bytesPerFrame = static_cast<int>(bytesPerFrame);
+    auto frames = doc.find("frames");
+    if (frames == doc.end() || !frames->is_string() || !fromBase64(frames->get<std::string>(), read.frames))
+        return problem = "\"frames\" is missing or not base64", false;
+    if (read.frames.empty() || read.frames.size() % read.bytesPerFrame != 0 || read.frameCount() > kBestRunMaxFrames)
+        return problem = "\"frames\" does not hold whole frames within the longest run kept", false;
+    if (auto splits = doc.find("splits"); splits != doc.end()) {
+        if (!splits->is_array() || splits->size() > kBestRunMaxSplits)
+            return problem = "\"splits\" is not a list of at most 256", false;
+        for (const json& split : *splits) {
+            std::int64_t frame = 0;
+            if (!split.is_object() || !split.contains("zone") || !split["zone"].is_string() ||
+                split["zone"].get_ref<const std::string&>().size() > kMaxZoneName || !split.contains("frame") ||
+                !wholeNumber(split["frame"], 0, read.frameCount(), frame) || !split.contains("seconds") ||
+                !split["seconds"].is_number() || !(split["seconds"].get<double>() >= 0) ||
+                !(split["seconds"].get<double>() <= read.seconds))
+                return problem = "\"splits\" holds " + shortDump(split) + ", not a zone, a frame and a time of the run", false;
+            read.splits.push_back({split["zone"].get<std::string>(), static_cast<int>(frame), split["seconds"].get<float>()});
+        }
+    }
+    run = std::move(read);
+    return true;
+}
+
+std::string bestRunText(const BestRun& run) {
+    json splits = json::array();
+    for (const BestRunSplit& split : run.splits)
+        splits.push_back({{"zone", split.zone}, {"frame", split.frame}, {"seconds", split.seconds}});
+    return documentText({{"format", 1},
+                         {"seconds", run.seconds},
+                         {"bytesPerFrame", run.bytesPerFrame},
+                         {"frames", base64(run.frames)},
+                         {"splits", splits}});
+}
+
 // --- Faults -------------------------------------------------------------------------------------
 
 namespace {
@@ -483,6 +585,24 @@ StorageFile::State StorageFile::load(const Parser& parse) {
     return main == Read::Unreadable ? State::Unreadable : State::Damaged;
 }
 
+void StorageFile::removeLeftovers() {
+    const std::string folder = folderOf(path_);
+    const std::string stems[] = {temporaryStem(path_), temporaryStem(previousPath_)};
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    const std::time_t anHourAgo = std::time(nullptr) - 3600;
+    while (dirent* entry = ::readdir(d)) {
+        std::string path = folder + "/" + entry->d_name;
+        bool ours = false;
+        for (const std::string& stem : stems) ours = ours || path.compare(0, stem.size(), stem) == 0;
+        struct stat st{};
+        // Never a link or anything else someone put there under such a name.
+        if (ours && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime <= anHourAgo)
+            ::unlink(path.c_str());
+    }
+    ::closedir(d);
+}
+
 void StorageFile::keepPrevious() {
     // A hard link keeps the old file under its second name without a moment where the main
     // name is missing; where links are not supported the old bytes are copied.
@@ -532,7 +652,7 @@ bool StorageFile::save(const std::string& text) {
     struct stat old{};
     if (::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only root may give a file away; an ordinary player's file is his already.
+            // Only root may give a file away; an ordinary player's file is theirs already.
         }
         ::fchmod(fd, old.st_mode & 0777);
     }
@@ -590,9 +710,11 @@ FilePreferences::FilePreferences(std::shared_ptr<StorageFolder> folder)
 void FilePreferences::read() {
     std::map<std::string, int> values;
     std::map<std::string, std::string> texts;
-    file_.load([&](const std::string& text, std::string& problem) {
+    StorageFile::State state = file_.load([&](const std::string& text, std::string& problem) {
         return parsePreferencesText(text, values, texts, problem);
     });
+    // A file gone bad since it was read takes nothing away from the settings in play.
+    if (state == StorageFile::State::Damaged || state == StorageFile::State::Unreadable) return;
     for (const std::string& key : changedValues_) {
         auto it = values_.find(key);
         if (it == values_.end()) values.erase(key);
@@ -635,6 +757,7 @@ void FilePreferences::setText(const std::string& key, const std::string& value) 
 
 void FilePreferences::save() {
     StorageLock lock(folder_.get());
+    if (lock.held()) file_.removeLeftovers();
     read();  // another game on the folder may have changed other settings
     file_.save(preferencesText(values_, texts_));
 }
@@ -690,6 +813,8 @@ bool FileCloudStore::write(const std::string& key, int value, SyncPolicy policy,
 
 void FileCloudStore::save() {
     StorageLock deviceLock(deviceFolder_.get()), cloudLock(cloudFolder_.get());
+    if (deviceLock.held()) device_.removeLeftovers();
+    if (cloud_ && cloudLock.held()) cloud_->removeLeftovers();
     pullDevice();             // another game on this computer may have saved since
     if (cloud_) pullCloud();  // and another computer there
     std::string text = storeText(values_);
@@ -732,6 +857,8 @@ void FileAchievements::pullCloud() {
 bool FileAchievements::unlock(const std::string& id) {
     if (unlocked_.count(id)) return false;
     StorageLock deviceLock(deviceFolder_.get()), cloudLock(cloudFolder_.get());
+    if (deviceLock.held()) device_.removeLeftovers();
+    if (cloud_ && cloudLock.held()) cloud_->removeLeftovers();
     pullDevice();
     if (cloud_) pullCloud();
     if (!unlocked_.insert(id).second) return false;
@@ -740,6 +867,45 @@ bool FileAchievements::unlock(const std::string& id) {
     device_.save(text);
     if (cloud_ && isDirectory(cloudFolder_->dir()) && cloud_->writable()) cloud_->save(text);
     return true;
+}
+
+// --- Best runs ----------------------------------------------------------------------------------
+
+FileBestRuns::FileBestRuns(std::shared_ptr<StorageFolder> folder) : folder_(std::move(folder)) {}
+
+std::string FileBestRuns::fileName(int level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "best_run_%02d.json", level);
+    return name;
+}
+
+StorageFile& FileBestRuns::file(int level) {
+    std::unique_ptr<StorageFile>& file = files_[level];
+    if (!file) file = std::make_unique<StorageFile>(folder_, fileName(level));
+    return *file;
+}
+
+bool FileBestRuns::find(int level, BestRun& run) {
+    StorageLock lock(folder_.get());
+    BestRun read;
+    StorageFile::State state =
+        file(level).load([&](const std::string& text, std::string& problem) { return parseBestRunText(text, read, problem); });
+    if (state != StorageFile::State::Loaded && state != StorageFile::State::LoadedPrevious) return false;
+    run = std::move(read);
+    return true;
+}
+
+bool FileBestRuns::offer(int level, const BestRun& run) {
+    if (run.frameCount() <= 0 || run.frameCount() > kBestRunMaxFrames || !(run.seconds > 0)) return false;
+    StorageLock lock(folder_.get());
+    BestRun stored;
+    StorageFile& f = file(level);
+    StorageFile::State state =
+        f.load([&](const std::string& text, std::string& problem) { return parseBestRunText(text, stored, problem); });
+    bool haveStored = state == StorageFile::State::Loaded || state == StorageFile::State::LoadedPrevious;
+    if (haveStored && stored.seconds <= run.seconds) return false;
+    if (!f.writable()) return false;
+    return f.save(bestRunText(run));
 }
 
 }  // namespace ht

@@ -414,6 +414,13 @@ Vec2 preferredTextSize(const RichText& text, float baseSize, float lineSpacing, 
 
 void Label::parse(RichText& out) const { parseRichText(text, static_cast<float>(fontSize), color, richText, out); }
 
+float Label::glyphScaleOf(const RectTransform& rect) {
+    const Vec2 origin = rect.layoutToScreen({0, 0});
+    const Vec2 ex = rect.layoutToScreen({1, 0}) - origin;
+    const float shown = std::clamp(std::sqrt(ex.x * ex.x + ex.y * ex.y), 0.05f, 8.0f);
+    return std::fabs(shown - 1) < 0.02f ? 1.0f : shown;
+}
+
 TextFit Label::layOut(RichText& out, float pixelScale) const {
     parse(out);
     const auto* rect = node().getComponent<RectTransform>();

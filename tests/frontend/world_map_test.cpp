@@ -7,6 +7,7 @@
 
 #include "core/root_script.hpp"
 #include "frontend/credits_script.hpp"
+#include "frontend/saved_progress.hpp"
 #include "frontend/settings_script.hpp"
 #include "frontend/trigger_click_on_escape_script.hpp"
 #include "frontend/world_scene_script.hpp"
@@ -317,6 +318,26 @@ TEST_F(WorldMapTest, TheBackKeyQuitsOnlyWhenNoBackButtonTakesIt) {
     engine->input().pressBackKey();
     run(1);
     EXPECT_TRUE(engine->application().quitRequested());
+}
+
+TEST_F(WorldMapTest, TheFrameRateButtonStepsThroughItsCapsAndKeepsTheChoice) {
+    openMap();
+    tapNode("HUD/Canvas/LineTop/SettingsButton", 30);
+    ASSERT_TRUE(settings().doShow);
+    Label& text = *engine->find("HUD/Canvas/Settings/Background/FrameRate/Text")->getComponent<Label>();
+    Localisation& loc = engine->localisation();
+    EXPECT_NE(text.text.find(loc.term("mFrameRate60")), std::string::npos) << "60 a second until chosen otherwise";
+    const struct {
+        int stored;
+        const char* shown;
+    } steps[] = {{30, "mFrameRate30"}, {0, "mFrameRateNone"}, {60, "mFrameRate60"}};
+    for (const auto& step : steps) {
+        tapNode("HUD/Canvas/Settings/Background/FrameRate");
+        EXPECT_EQ(engine->preferences().getInt("frameRateCap", -1), step.stored);
+        EXPECT_NE(text.text.find(loc.term(step.shown)), std::string::npos) << text.text;
+    }
+    // A value the game never stores (a hand-edited file) counts as the default.
+    for (int stored : {45, -1, 1000}) EXPECT_EQ(saved::FrameRateCap(stored), 60) << stored;
 }
 
 TEST_F(WorldMapTest, TheMoreButtonAsksForItsWebPageAndRunsNothing) {

@@ -166,5 +166,23 @@ TEST_F(LevelCompleteTest, TheTapHintShowsOnlyOnceATapMovesOn) {
     EXPECT_TRUE(RootScript::doChangeLevel) << "and a tap then does move on";
 }
 
+TEST_F(LevelCompleteTest, ThePanelShowsWholeOnEveryShapeOfScreen) {
+    struct Shape {
+        int width, height;
+    } shapes[] = {{1280, 720}, {844, 390}, {720, 1280}, {1024, 768}, {2400, 1080}};
+    complete(5000);
+    run(30);
+    for (Shape shape : shapes) {
+        engine->screen().setSize(shape.width, shape.height);
+        engine->screen().setSafeArea({0, 0, static_cast<float>(shape.width), static_cast<float>(shape.height)});
+        run(60);
+        Vec2 c[4];
+        screen().node().getComponent<RectTransform>()->screenCorners(c);
+        for (Vec2 p : c)
+            EXPECT_TRUE(p.x >= 0 && p.x <= static_cast<float>(shape.width) && p.y >= 0 && p.y <= static_cast<float>(shape.height))
+                << shape.width << "x" << shape.height << ": a corner at (" << p.x << ", " << p.y << ")";
+    }
+}
+
 }  // namespace
 }  // namespace ht

@@ -31,12 +31,14 @@ TEST_F(PauseMenuTest, PauseStopsTimeAndResumeRestoresTheTimeScale) {
     EXPECT_FLOAT_EQ(RootScript::timescale, 0);
     run(20);  // the menu opens on unscaled frames
     EXPECT_FLOAT_EQ(menu().transitionValue, 1);
+    EXPECT_TRUE(engine->renderSettings().worldStill) << "the paused world may be shown as its last picture";
     menu().Play();
     run(1);
     EXPECT_FALSE(root().paused);
     EXPECT_FLOAT_EQ(engine->time().timeScale(), before);
     run(1);  // the engine's frame time follows its time scale from the next frame
     EXPECT_GT(RootScript::timescale, 0);
+    EXPECT_FALSE(engine->renderSettings().worldStill);
     run(14);
     EXPECT_FLOAT_EQ(menu().transitionValue, 0) << "closed again";
     EXPECT_FALSE(menu().pausedDoOnce);

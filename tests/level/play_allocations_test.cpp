@@ -81,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, PlayAllocations, ::testing::ValuesIn(testing::l
 // The second world's levels 18 to 22.
 INSTANTIATE_TEST_SUITE_P(DistrictNullMiddle, PlayAllocations, ::testing::Values(18, 19, 20),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+// The third world's first levels, the ironworks.
+INSTANTIATE_TEST_SUITE_P(IronworksLevels, PlayAllocations, ::testing::Values(26),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace ht

@@ -61,7 +61,7 @@ std::vector<Tap> tapsOf(const std::string& path) {
 
 /// Levels whose camera or solution does not yet keep to this; each is to be mended and taken
 /// off the list, never the other way round.
-const std::vector<int> kNotYetInView = {13};
+const std::vector<int> kNotYetInView = {};
 
 class SolutionsInView : public testing::GameTest, public ::testing::WithParamInterface<int> {};
 

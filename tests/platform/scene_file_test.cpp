@@ -33,8 +33,12 @@ const FieldTable& ReferenceHolder::fields() {
 
 class SceneFileTest : public GameTest {
 protected:
+    /// The file in a folder of this process's own: tests run side by side write files of the
+    /// same names.
     std::string write(const std::string& name, const std::string& text) {
-        std::string path = ::testing::TempDir() + name;
+        const std::string dir = ::testing::TempDir() + "scene_files_" + std::to_string(getpid());
+        std::filesystem::create_directories(dir);
+        std::string path = dir + "/" + name;
         std::ofstream(path) << text;
         return path;
     }

@@ -1,16 +1,19 @@
 // Every text of the interface fits its box: each term of each language, in the box that shows
-// it, on a wide screen, a 4:3 one and a phone's, measured with the font the game draws with.
+// it, on the map and in every level, on a wide screen, a 4:3 one and a phone's, measured with the
+// font the game draws with.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/root_script.hpp"
 #include "frontend/localised_text_script.hpp"
+#include "frontend/settings_script.hpp"
 #include "frontend/world_scene_script.hpp"
+#include "hud/achievement_toast.hpp"
 #include "hud/speechbubble.hpp"
 #include "platform/engine.hpp"
 #include "platform/localisation.hpp"
@@ -26,14 +29,6 @@ struct ScreenSize {
     int width, height;
 };
 constexpr ScreenSize kScreens[] = {{1280, 720}, {1024, 768}, {844, 390}};
-
-/// The scale the label shows at on the screen, as the renderer draws its glyphs.
-float shownScale(const RectTransform& rect) {
-    Vec2 origin = rect.layoutToScreen({0, 0});
-    Vec2 ex = rect.layoutToScreen({1, 0}) - origin;
-    const float shown = std::clamp(std::sqrt(ex.x * ex.x + ex.y * ex.y), 0.05f, 8.0f);
-    return std::fabs(shown - 1) < 0.02f ? 1.0f : shown;
-}
 
 void collectLabels(SceneNode& node, std::vector<Label*>& out) {
     if (Label* label = node.getComponent<Label>()) out.push_back(label);
@@ -84,7 +79,7 @@ protected:
         const auto* rect = label.node().getComponent<RectTransform>();
         ASSERT_NE(rect, nullptr) << where;
         RichText laidOut;
-        TextFit fit = label.layOut(laidOut, shownScale(*rect));
+        TextFit fit = label.layOut(laidOut, Label::glyphScaleOf(*rect));
         Vec2 box = rect->size();
         EXPECT_TRUE(fit.fits) << where << ": \"" << shown << "\" overflows its box of " << box.x << " x " << box.y;
         // Pop-ups follow the world and the credits roll by: their boxes may leave the screen.
@@ -117,11 +112,18 @@ TEST_F(TextFitTest, EveryTermOfEveryLanguageFitsItsBoxOnEveryScreen) {
     const Localisation& loc = engine->localisation();
     ASSERT_GE(loc.languages().size(), 4u);
     // Texts that code puts together or sets, by the end of the label's path, and what they can show.
+    // Every term the test lays out somewhere. Those it starts with are composed by code (laid
+    // out below as composed), drawn in the world rather than in a box ("mStart" on the first
+    // level's icon), or shown nowhere yet ("mContinue").
+    std::set<std::string> laidOut = {"mGamMode", "mGMReg", "mGMBlRu", "mLang", "LangName", "mStart", "mContinue"};
     auto termsShownBy = [&](const std::string& path) -> std::vector<std::string> {
         auto endsWith = [&](const char* end) { return path.size() >= std::string(end).size() && path.rfind(end) == path.size() - std::string(end).size(); };
         auto terms = [&](std::initializer_list<const char*> keys) {
             std::vector<std::string> out;
-            for (const char* key : keys) out.push_back(loc.termForDisplay(key));
+            for (const char* key : keys) {
+                out.push_back(loc.termForDisplay(key));
+                laidOut.insert(key);
+            }
             return out;
         };
         if (endsWith("TextBackground/Text")) return terms({"tut1", "tut2", "tut3", "tut5", "tut6", "tut7"});
@@ -140,10 +142,38 @@ TEST_F(TextFitTest, EveryTermOfEveryLanguageFitsItsBoxOnEveryScreen) {
 
     for (ScreenSize size : kScreens)
         for (const Language& language : loc.languages()) {
-            for (int scene : {0, 1}) {
+            for (int scene = 0; scene < engine->sceneCountInBuild(); ++scene) {  // the map and every level
                 load(scene, size, language.code);
-                const std::string sceneName = scene == 0 ? "map" : "tutorial";
-                if (scene == 0)  // both game modes' names in the bottom bar
+                const std::string sceneName = "scene " + std::to_string(scene);
+                if (scene == 0) {  // the settings open (their language row), and both game modes' names in the bottom bar
+                    SceneNode* settings = engine->find("HUD/Canvas/Settings");
+                    ASSERT_NE(settings, nullptr);
+                    settings->getComponent<SettingsScript>()->ShowSettings();
+                    settings->getComponent<SettingsScript>()->ShowPopUpBlockerNotice();
+                    for (int i = 0; i < 40; ++i) engine->step(1.0f / 60.0f);  // fully open
+                    Label* frameRate = engine->find("HUD/Canvas/Settings/Background/FrameRate/Text")->getComponent<Label>();
+                    for (int i = 0; i < 3; ++i) {  // each cap's name
+                        settings->getComponent<SettingsScript>()->ToggleFrameRate();
+                        expectFits(*frameRate, frameRate->text, where(sceneName, size, language.code, *frameRate));
+                    }
+                    laidOut.insert({"mFrameRate", "mFrameRate30", "mFrameRate60", "mFrameRateNone"});
+                    EXPECT_NE(engine->find("HUD/Canvas/Settings/Background/Language/Text")->getComponent<Label>()->text.find(loc.term("LangName")
+                                                                                                                            .substr(0, 1)),
+                              std::string::npos);
+                }
+                if (scene == 0) {  // the toast over every scene: the save notice and an achievement
+                    AchievementToast& toast = AchievementToast::Install(*engine);
+                    Label* message = toast.node().find("SafeArea/Panel/Text")->getComponent<Label>();
+                    for (const char* id : {AchievementToast::kSaveNotice, "x15"}) {
+                        toast.showing.clear();
+                        toast.waiting = {id};
+                        for (int i = 0; i < 20; ++i) engine->step(1.0f / 60.0f);
+                        expectFits(*message, message->text, where(sceneName, size, language.code, *message) + " " + id);
+                    }
+                    toast.showing.clear();
+                    laidOut.insert({"mSaveNoticeTitle", "mSaveNoticeText"});
+                }
+                if (scene == 0)
                     for (bool regular : {true, false})
                         if (WorldSceneScript* map = WorldSceneScript::instance.get()) {
                             RootScript::useHealthPoints = regular;
@@ -154,13 +184,15 @@ TEST_F(TextFitTest, EveryTermOfEveryLanguageFitsItsBoxOnEveryScreen) {
                         }
                 for (Label* label : labels()) {
                     std::vector<std::string> shown = termsShownBy(label->node().path());
-                    if (const auto* term = label->node().getComponent<LocalisedTextScript>())  // also where it has not started yet
+                    if (const auto* term = label->node().getComponent<LocalisedTextScript>()) {  // also where it has not started yet
                         shown.push_back(loc.termForDisplay(term->term, term->maxLineLength));
+                        laidOut.insert(term->term);
+                    }
                     if (shown.empty()) shown.push_back(label->text);  // as the scene or its script set it
                     for (const std::string& s : shown) expectFits(*label, s, where(sceneName, size, language.code, *label));
                 }
                 if (scene != 1) continue;
-                // Every speech, page by page, as the bubble lays it out.
+                // Every speech, page by page, as the bubble lays it out (the tutorial's bubble is every level's).
                 Speechbubble* bubble = Speechbubble::instance.get();
                 ASSERT_NE(bubble, nullptr);
                 Label* speech = nullptr;
@@ -169,12 +201,17 @@ TEST_F(TextFitTest, EveryTermOfEveryLanguageFitsItsBoxOnEveryScreen) {
                 ASSERT_NE(speech, nullptr);
                 for (const auto& [key, term] : language.terms) {
                     if (!isSpeechTerm(key)) continue;
+                    laidOut.insert(key);
                     bubble->Speak(loc.termForDisplay(key, 55), "nameZumbo", nullptr, false, 0, true, nullptr);
                     expectFits(*speech, speech->text, where(sceneName, size, language.code, *speech) + " " + key);
                 }
             }
         }
     EXPECT_GT(checked, 500) << "the test reached the labels";
+    for (const Language& language : loc.languages())
+        for (const auto& [key, term] : language.terms)
+            EXPECT_TRUE(laidOut.count(key)) << language.code << " " << key
+                                            << ": no box of the test shows this term (add the label that shows it to the table above)";
 }
 
 }  // namespace

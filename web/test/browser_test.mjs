@@ -96,6 +96,10 @@ try {
     request.continue();
   });
   const { evaluate, report, waitFor, touch, tap } = await toolsFor(page);
+  // The browser asks for a language the game lacks, then German: a first visit speaks German.
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(navigator, "languages", { get: () => ["ja-JP", "de-AT", "en"] });
+  });
 
   // 1. The page loads and the world map comes up.
   const started = Date.now();
@@ -111,6 +115,7 @@ try {
     return r && r.buildIndex === 0 && r.frames > 5 ? r : null;
   }, 60);
   check(true, "the world map comes up", `${((Date.now() - started) / 1000).toFixed(1)} s, scene ${map.scene}`);
+  check(map.language === "de", "a first visit speaks the browser's first language the game has", map.language);
   const canvas = await evaluate(`(() => { const c = document.getElementById("canvas");
     return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, dpr: devicePixelRatio }; })()`);
   check(canvas.w === canvas.cssW * canvas.dpr && canvas.h === canvas.cssH * canvas.dpr && canvas.cssW === WIDTH,
@@ -272,6 +277,13 @@ try {
     typeof Module !== "undefined" && !!Module.calledRun && Module.hangtimeWriter === false), 60);
   check(secondRuns && (await evaluate("Module.hangtimeWriter")) === true,
     "the first tab keeps the data folder, the second plays without writing it");
+  const told = await waitFor("the second tab tells the player", () => second.evaluate(() => {
+    const r = JSON.parse(Module.ccall("hangtime_report", "string", ["string"], ["AchievementToast"]));
+    const toast = r.watch && r.watch.AchievementToast;
+    return toast && toast.found && toast.components.some((c) => c.saveNoticeGiven) ? true : null;
+  }), 20);
+  check(told, "the second tab shows that its progress cannot be saved");
+  await second.screenshot({ path: join(artifacts, "6-second-tab.png") });
   await page.close();
   const tookOver = await waitFor("the second tab takes the folder over", () => second.evaluate(() =>
     Module.hangtimeWriter === true), 30);

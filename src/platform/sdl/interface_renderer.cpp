@@ -259,7 +259,7 @@ void InterfaceRenderer::drawLabel(const Label& label, const RectTransform& rect,
     // sizes, so the animation draws a few sizes of glyphs once instead of new ones every
     // frame; once it holds still it shows at its own size again.
     const float shown = std::clamp(std::sqrt(ex.x * ex.x + ex.y * ex.y), 0.05f, 8.0f);
-    const float glyphScale = std::fabs(shown - 1) < 0.02f ? 1.0f : shown;
+    const float glyphScale = Label::glyphScaleOf(rect);
     Rect box = rect.screenRect();
     ParsedLabel& entry = parsed(label, {box.width, box.height}, glyphScale, shown != labels_[&label].lastScale);
     const RichText& rich = entry.parsed;
