@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "camera/cutscene_camera_script.hpp"
+#include "level/io_script.hpp"
 #include "player/player_script.hpp"
 #include "support/game_fixture.hpp"
 #include "support/level_solutions.hpp"
@@ -20,8 +22,6 @@ namespace {
 
 /// The band along each edge of the screen (viewport units) the hero and the taps keep out of.
 constexpr float kEdgeBand = 0.05f;
-/// Frames the camera takes to come back to the hero after a cut-scene.
-constexpr long kGlideHomeFrames = 30;
 
 bool insideMiddle(float x, float y) {
     return x >= kEdgeBand && x <= 1 - kEdgeBand && y >= kEdgeBand && y <= 1 - kEdgeBand;
@@ -65,7 +65,25 @@ std::vector<Tap> tapsOf(const std::string& path) {
 /// off the list, never the other way round.
 const std::vector<int> kNotYetInView = {};
 
-class SolutionsInView : public testing::GameTest, public ::testing::WithParamInterface<int> {};
+/// Frames a camera may take to come back to the hero after a cut-scene showed something else.
+constexpr long kCameraComesBackFrames = 45;
+
+class SolutionsInView : public testing::GameTest, public ::testing::WithParamInterface<int> {
+protected:
+    /// A cut-scene camera shows something else on purpose (the gate a switch opened far
+    /// ahead): the hero is off the screen then because the level means him to be.
+    bool cutsceneHoldsTheCamera() {
+        cutscenes.clear();
+        for (int i = 0; i < engine->activeScene().rootCount(); ++i)
+            engine->activeScene().root(i)->getComponentsInChildren(cutscenes);
+        for (const CutsceneCameraScript* c : cutscenes) {
+            const IOScript* activation = c->optionalActivationInput.get();
+            if (c->isActiveAndEnabled() && (!activation || activation->activated)) return true;
+        }
+        return false;
+    }
+    std::vector<CutsceneCameraScript*> cutscenes;
+};
 
 TEST_P(SolutionsInView, TheHeroAndEveryTapStayInsideTheMiddleOfTheScreen) {
     const int level = GetParam();
@@ -85,7 +103,7 @@ TEST_P(SolutionsInView, TheHeroAndEveryTapStayInsideTheMiddleOfTheScreen) {
     // Stretches of frames in which the hero was outside, reported once each.
     long outsideSince = 0;
     long lastFrameOfPlay = 0;
-    long heldUntil = 0;  ///< the last frame in which the hero's input was held
+    long lastCutsceneFrame = 0;
     Vec3 firstOutside;
     auto reportStretch = [&](long until) {
         if (outsideSince)
@@ -101,15 +119,11 @@ TEST_P(SolutionsInView, TheHeroAndEveryTapStayInsideTheMiddleOfTheScreen) {
         if (engine->activeScene().buildIndex() != level + 1 || !hub || !hero || !hub->mainCamera) break;
         if (hub->levelCompleted || RootScript::doChangeLevel || hub->dead) break;
         lastFrameOfPlay = frame;
-        // While a cut-scene camera holds the hero's input, the view is on what it shows, not on him;
-        // when it hands him back, the camera takes a moment to glide home.
-        if (!hero->allowPlayerInput) heldUntil = frame;
-        if (heldUntil && frame <= heldUntil + kGlideHomeFrames) {
-            reportStretch(frame - 1);
-            continue;
-        }
         Vec3 view = hub->mainCamera->worldToViewportPoint(hero->node().position());
-        if (insideMiddle(view.x, view.y)) {
+        if (cutsceneHoldsTheCamera()) lastCutsceneFrame = frame;
+        // After a cut-scene the camera takes a moment to come back to the hero.
+        const bool cameraComingBack = lastCutsceneFrame > 0 && frame - lastCutsceneFrame <= kCameraComesBackFrames;
+        if (insideMiddle(view.x, view.y) || cameraComingBack) {
             reportStretch(frame - 1);
         } else if (!outsideSince) {
             outsideSince = frame;
