@@ -118,6 +118,9 @@ void GhostRunScript::MakeGhostFigure() {
     // Behind the hero, so that he is always drawn in front of his ghost.
     copy.setPosition(visuals->position() + Vec3(0, 0, 0.6f));
     ghost = Handle<SceneNode>(&copy);
+    char line[96];
+    std::snprintf(line, sizeof line, "Ghost: racing the best run of level %d (%.2f s)", level, best.seconds);
+    Engine::current().log().info(line);
     // Until the clock starts it waits where the best run began.
     const HeroPose start = GhostPose(0);
     copy.setPosition(Vec3(start.position.x, start.position.y, copy.position().z));

@@ -115,7 +115,14 @@ TEST_F(ShowTheWayTest, AfterThreeDeathsTheSolutionPlaysToTheExitAndNothingIsEarn
     EXPECT_EQ(saved::LvlRating(kLevel).value(), 0) << "no stars";
     EXPECT_EQ(savedProgress(), before) << "the saved progress is as it was";
     EXPECT_EQ(readBytes(dir + "/achievements.json"), achievementsBefore);
+
+    // Restart from the menu: the level itself again, for the player to play.
+    menu().RestartLevel();
+    run(120);
     EXPECT_EQ(engine->activeScene().buildIndex(), kLevel + 1);
+    EXPECT_FALSE(ShowTheWay::active);
+    EXPECT_FALSE(ShowTheWay::ended);
+    EXPECT_FALSE(root().paused) << "the player's own try";
 }
 
 TEST_F(ShowTheWayTest, ATouchStopsTheDemonstration) {
