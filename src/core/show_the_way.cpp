@@ -55,6 +55,10 @@ void ShowTheWay::ApplyFrame(Engine& engine) {
         const TouchSample& ours = applied_[static_cast<std::size_t>(i)];
         stillOurs = t.fingerId == ours.fingerId && t.phase == ours.phase && t.position == ours.position;
     }
+    if (in.backKeyDown()) {
+        End();
+        return;
+    }
     if (!stillOurs)
         for (int i = 0; i < in.touchCount(); ++i)
             if (in.touch(i).phase == TouchPhase::Began) {

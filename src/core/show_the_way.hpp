@@ -33,7 +33,8 @@ public:
     /// false (with a log line) when the solution cannot be read.
     static bool Start(Engine& engine, int level);
     /// Called first thing in every frame of a level: replaces the frame's input with the
-    /// solution's, or stops the demonstration when the player touched the screen.
+    /// solution's, or stops the demonstration when the player touched the screen or pressed
+    /// the back key.
     static void ApplyFrame(Engine& engine);
     /// The level has started over for the demonstration: its solution plays from frame 1.
     static void LevelStarted();

@@ -142,6 +142,17 @@ TEST_F(ShowTheWayTest, ATouchStopsTheDemonstration) {
     run(30);
     EXPECT_TRUE(PauseMenuScript::showPauseMenu);
     EXPECT_TRUE(offered());
+
+    // And the back key stops it as well.
+    menu().ShowMe();
+    run(60);
+    ASSERT_TRUE(ShowTheWay::active);
+    engine->input().clearFrame();
+    engine->input().pressBackKey();
+    run(1);
+    engine->input().clearFrame();
+    EXPECT_FALSE(ShowTheWay::active);
+    EXPECT_TRUE(ShowTheWay::ended);
 }
 
 TEST_F(ShowTheWayTest, TheMenusOfferItOnlyWhereItApplies) {
