@@ -285,10 +285,11 @@ try {
   await tap(WIDTH * 0.5, HEIGHT * 0.5);
   const raced = await waitFor("the level opens with the best run's ghost", async () => {
     const r = await report("HeroGhost");
-    return r && r.buildIndex === 1 && r.useHealthPoints === false && r.watch?.HeroGhost ? r : null;
+    return r && r.buildIndex === 1 && r.useHealthPoints === false && r.watch?.HeroGhost && r.blackFade < 0.05 ? r : null;
   }, 30);
   check(!!raced, "a best run kept in IndexedDB brings its ghost on the clock",
     raced ? raced.log.filter((l) => /Ghost/.test(l)).join(" | ") : "no ghost");
+  await sleep(300);
   await page.screenshot({ path: join(artifacts, "5-ghost.png") });
 
   // A second tab of the game plays on but does not write the data folder while the first is
