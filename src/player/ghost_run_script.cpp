@@ -99,6 +99,18 @@ void GhostRunScript::ShowGhost() {
     }
 }
 
+void GhostRunScript::KeepOnlyTheLook(SceneNode& node) {
+    // Whatever the figure may carry one day (a collider, a script), the ghost keeps only its
+    // meshes and its animator.
+    std::vector<Component*> others;
+    for (int i = 0; i < node.componentCount(); ++i) {
+        Component* c = node.component(i);
+        if (!dynamic_cast<MeshRenderer*>(c) && !dynamic_cast<Animator*>(c)) others.push_back(c);
+    }
+    for (Component* c : others) Engine::current().destroy(*c);  // before the copy ever runs
+    for (int i = 0; i < node.childCount(); ++i) KeepOnlyTheLook(*node.child(i));
+}
+
 void GhostRunScript::MakeGhostFigure() {
     PlayerScript* hero = PlayerScript::playerScriptInstance.get();
     SceneNode* visuals = hero ? hero->theVisuals.get() : nullptr;
@@ -107,6 +119,7 @@ void GhostRunScript::MakeGhostFigure() {
     // guns' logic stay on the hero.
     SceneNode& copy = Engine::current().instantiate(*visuals, nullptr);
     copy.setName("HeroGhost");
+    KeepOnlyTheLook(copy);
     std::vector<MeshRenderer*> meshes;
     copy.getComponentsInChildren(meshes);
     for (MeshRenderer* mesh : meshes) {
