@@ -1,5 +1,6 @@
 #include "platform/file_storage.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -584,6 +585,24 @@ StorageFile::State StorageFile::load(const Parser& parse) {
     return main == Read::Unreadable ? State::Unreadable : State::Damaged;
 }
 
+void StorageFile::removeLeftovers() {
+    const std::string folder = folderOf(path_);
+    const std::string stems[] = {temporaryStem(path_), temporaryStem(previousPath_)};
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    const std::time_t anHourAgo = std::time(nullptr) - 3600;
+    while (dirent* entry = ::readdir(d)) {
+        std::string path = folder + "/" + entry->d_name;
+        bool ours = false;
+        for (const std::string& stem : stems) ours = ours || path.compare(0, stem.size(), stem) == 0;
+        struct stat st{};
+        // Never a link or anything else someone put there under such a name.
+        if (ours && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime <= anHourAgo)
+            ::unlink(path.c_str());
+    }
+    ::closedir(d);
+}
+
 void StorageFile::keepPrevious() {
     // A hard link keeps the old file under its second name without a moment where the main
     // name is missing; where links are not supported the old bytes are copied.
@@ -633,7 +652,7 @@ bool StorageFile::save(const std::string& text) {
     struct stat old{};
     if (::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only root may give a file away; an ordinary player's file is his already.
+            // Only root may give a file away; an ordinary player's file is theirs already.
         }
         ::fchmod(fd, old.st_mode & 0777);
     }
@@ -691,9 +710,11 @@ FilePreferences::FilePreferences(std::shared_ptr<StorageFolder> folder)
 void FilePreferences::read() {
     std::map<std::string, int> values;
     std::map<std::string, std::string> texts;
-    file_.load([&](const std::string& text, std::string& problem) {
+    StorageFile::State state = file_.load([&](const std::string& text, std::string& problem) {
         return parsePreferencesText(text, values, texts, problem);
     });
+    // A file gone bad since it was read takes nothing away from the settings in play.
+    if (state == StorageFile::State::Damaged || state == StorageFile::State::Unreadable) return;
     for (const std::string& key : changedValues_) {
         auto it = values_.find(key);
         if (it == values_.end()) values.erase(key);
@@ -736,6 +757,7 @@ void FilePreferences::setText(const std::string& key, const std::string& value) 
 
 void FilePreferences::save() {
     StorageLock lock(folder_.get());
+    if (lock.held()) file_.removeLeftovers();
     read();  // another game on the folder may have changed other settings
     file_.save(preferencesText(values_, texts_));
 }
@@ -791,6 +813,8 @@ bool FileCloudStore::write(const std::string& key, int value, SyncPolicy policy,
 
 void FileCloudStore::save() {
     StorageLock deviceLock(deviceFolder_.get()), cloudLock(cloudFolder_.get());
+    if (deviceLock.held()) device_.removeLeftovers();
+    if (cloud_ && cloudLock.held()) cloud_->removeLeftovers();
     pullDevice();             // another game on this computer may have saved since
     if (cloud_) pullCloud();  // and another computer there
     std::string text = storeText(values_);
@@ -833,6 +857,8 @@ void FileAchievements::pullCloud() {
 bool FileAchievements::unlock(const std::string& id) {
     if (unlocked_.count(id)) return false;
     StorageLock deviceLock(deviceFolder_.get()), cloudLock(cloudFolder_.get());
+    if (deviceLock.held()) device_.removeLeftovers();
+    if (cloud_ && cloudLock.held()) cloud_->removeLeftovers();
     pullDevice();
     if (cloud_) pullCloud();
     if (!unlocked_.insert(id).second) return false;

@@ -122,6 +122,10 @@ public:
     bool save(const std::string& text);
     /// False while the file must be left as it is (it could not be read or set aside).
     bool writable() const { return !leaveAlone_; }
+    /// Removes temporary files of this file's saves that a killed game left behind: plain
+    /// files, an hour old or more. Called with the folder's lock held, when no save of ours
+    /// can be running.
+    void removeLeftovers();
     const std::string& path() const { return path_; }
 
 private:

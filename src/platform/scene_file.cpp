@@ -53,6 +53,12 @@ bool ComponentRegistry::has(const std::string& typeName) const {
     return false;
 }
 
+std::vector<std::string> ComponentRegistry::typeNames() const {
+    std::vector<std::string> names;
+    for (const Entry& f : factories_) names.push_back(f.typeName);
+    return names;
+}
+
 ComponentLimit ComponentRegistry::limit(const std::string& typeName) const {
     for (const Entry& f : factories_)
         if (f.typeName == typeName) return f.limit;
@@ -109,7 +115,8 @@ void checkNesting(const std::string& text, const std::string& path) {
     }
 }
 
-json readJsonFile(const std::string& path) {
+/// The text of a content file, read as a plain file within the size limit.
+std::string readFileText(const std::string& path) {
     std::string content;
     int error = 0;
     switch (readPlainFile(path, kMaxSceneFileBytes, content, error)) {
@@ -120,6 +127,10 @@ json readJsonFile(const std::string& path) {
         case FileRead::TooLarge: fail(path, "", "", "is larger than " + sizeText(kMaxSceneFileBytes) + ", the most a scene file may hold");
         case FileRead::Failed: fail(path, "", "", std::string("cannot read the file (") + std::strerror(error) + ")");
     }
+    return content;
+}
+
+json parseJsonText(const std::string& content, const std::string& path) {
     checkNesting(content, path);
     try {
         // The parser keeps the last of two equal keys: a file that gives one twice is refused
@@ -146,6 +157,8 @@ json readJsonFile(const std::string& path) {
         fail(path, "", "", std::string("unreadable JSON: ") + e.what());
     }
 }
+
+json readJsonFile(const std::string& path) { return parseJsonText(readFileText(path), path); }
 
 void requireFormat(const json& doc, const std::string& file) {
     if (!doc.is_object()) fail(file, "", "", "expected a JSON object at the top");
@@ -526,7 +539,12 @@ std::vector<std::string> SceneFiles::readBuildList(const std::string& path) {
 }
 
 std::unique_ptr<Scene> SceneFiles::buildScene(const std::string& path, int buildIndex) {
-    json doc = readJsonFile(path);
+    return buildSceneFromText(readFileText(path), path, buildIndex);
+}
+
+std::unique_ptr<Scene> SceneFiles::buildSceneFromText(const std::string& text, const std::string& path, int buildIndex) {
+    if (text.size() > kMaxSceneFileBytes) fail(path, "", "", "is larger than " + sizeText(kMaxSceneFileBytes) + ", the most a scene file may hold");
+    json doc = parseJsonText(text, path);
     requireFormat(doc, path);
     checkKeys(doc, {"format", "name", "buildIndex", "renderSettings", "nodes"}, path, "");
     std::string name = "Scene";
@@ -586,6 +604,27 @@ std::unique_ptr<Scene> SceneFiles::buildScene(const std::string& path, int build
     }
     builder.resolve(nullptr);
     return scene;
+}
+
+std::vector<std::string> SceneFiles::formatWords() const {
+    std::set<std::string> words;
+    for (const char* key : {"format", "name", "buildIndex", "renderSettings", "nodes", "node", "position", "rotation",
+                            "scale", "layer", "tag", "active", "components", "children", "template", "set", "type",
+                            "enabled", "fog", "fogColor", "fogStartDistance", "fogEndDistance", "ambientSkyColor",
+                            "ambientEquatorColor", "ambientGroundColor", "skyMaterial"})
+        words.insert("\"" + std::string(key) + "\":");
+    const ComponentRegistry& registry = ComponentRegistry::global();
+    for (const std::string& type : registry.typeNames()) {
+        words.insert("\"" + type + "\"");
+        for (const FieldInfo& field : registry.make(type)->fieldTable()) words.insert("\"" + std::string(field.name) + "\":");
+    }
+    std::error_code error;
+    const std::filesystem::path templates = std::filesystem::path(impl_->engine.contentDir()) / "templates";
+    for (auto it = std::filesystem::recursive_directory_iterator(templates, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->path().extension() == ".json")
+            words.insert("\"" + std::filesystem::relative(it->path(), templates).replace_extension().generic_string() + "\"");
+    return {words.begin(), words.end()};
 }
 
 bool SceneFiles::templateExists(const std::string& name) const { return impl_->templateFileExists(name); }

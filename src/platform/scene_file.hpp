@@ -59,6 +59,8 @@ public:
     bool has(const std::string& typeName) const;
     /// The limit of a registered type (OnePerNode for an unknown one).
     ComponentLimit limit(const std::string& typeName) const;
+    /// Every registered type's name, in the order of registration.
+    std::vector<std::string> typeNames() const;
 
 private:
     struct Entry {
@@ -85,6 +87,12 @@ public:
     std::vector<std::string> readBuildList(const std::string& path);
     /// Builds a whole scene, not yet live. Throws ContentError; nothing is kept on error.
     std::unique_ptr<Scene> buildScene(const std::string& path, int buildIndex);
+    /// The same from a scene file's text; path names it in messages.
+    std::unique_ptr<Scene> buildSceneFromText(const std::string& text, const std::string& path, int buildIndex);
+    /// The words of the format as they stand in a file: every key ("\"nodes\":"), component
+    /// field ("\"fieldOfView\":"), component type and template name ("\"Hub\""); a fuzzer's
+    /// dictionary.
+    std::vector<std::string> formatWords() const;
     /// Builds a copy of the named template (content/templates/<name>.json), outside any scene.
     std::unique_ptr<SceneNode> buildTemplate(const std::string& name);
     bool templateExists(const std::string& name) const;

@@ -3,6 +3,8 @@
 // fight set up in the scene (more rounds, a faster tempo, tougher enemies, its own random numbers).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/tap_script.hpp"
 #include "enemies/enemy_script.hpp"
 #include "enemies/truck_boss_script.hpp"
@@ -75,24 +77,30 @@ protected:
         run(1);
         ASSERT_TRUE(truck->dead);
     }
+    struct Expected {
+        int bombs, volleys, health;
+    };
+    /// Plays the rounds before the last, each against what it should bring; pauses shorten
+    /// with each round and with the tempo.
+    void expectRounds(const std::vector<Expected>& rounds) {
+        for (size_t i = 0; i < rounds.size(); ++i) {
+            const int r = static_cast<int>(i) + 1;
+            Round seen;
+            playUntil(TruckBossScript::kPause, static_cast<float>(r + 1), seen);
+            EXPECT_EQ(seen.singleBombs, rounds[i].bombs) << "round " << r;
+            EXPECT_EQ(seen.volleys, rounds[i].volleys) << "round " << r;
+            EXPECT_EQ(seen.gunmanHealth, rounds[i].health) << "round " << r;
+            EXPECT_EQ(seen.riderHealth[0], rounds[i].health) << "round " << r;
+            EXPECT_EQ(seen.riderHealth[1], rounds[i].health) << "round " << r;
+            EXPECT_LE(truck->timer, 180.0f / static_cast<float>(r + 1) / truck->tempo) << "pauses shorten each round";
+            EXPECT_FALSE(truck->dead) << "round " << r << "'s gunman does not end the fight";
+        }
+    }
     TruckBossScript* truck = nullptr;
 };
 
 TEST_F(TruckTest, EachRoundBringsItsBombsVolleysGunmanAndRidersAndTheThirdGunmanEndsIt) {
-    struct Expected {
-        int bombs, volleys, health;
-    };
-    const Expected rounds[] = {{7, 4, 1}, {10, 5, 2}};
-    for (int r = 0; r < 2; ++r) {
-        Round seen;
-        playUntil(TruckBossScript::kPause, static_cast<float>(r + 2), seen);
-        EXPECT_EQ(seen.singleBombs, rounds[r].bombs) << "round " << r + 1;
-        EXPECT_EQ(seen.volleys, rounds[r].volleys) << "round " << r + 1;
-        EXPECT_EQ(seen.gunmanHealth, rounds[r].health) << "round " << r + 1;
-        EXPECT_EQ(seen.riderHealth[0], rounds[r].health) << "round " << r + 1;
-        EXPECT_EQ(seen.riderHealth[1], rounds[r].health) << "round " << r + 1;
-        EXPECT_LE(truck->timer, 180.0f / static_cast<float>(r + 2)) << "pauses shorten each round";
-    }
+    expectRounds({{7, 4, 1}, {10, 5, 2}});
     Round third;
     playUntil(-1, 0, third);
     EXPECT_EQ(third.singleBombs, 13);
@@ -120,18 +128,7 @@ protected:
 };
 
 TEST_F(HardTruckTest, FourRoundsOfTougherEnemiesAtTwiceTheTempoAndTheFourthGunmanEndsIt) {
-    const int bombs[] = {7, 10, 13};
-    for (int r = 0; r < 3; ++r) {
-        Round seen;
-        playUntil(TruckBossScript::kPause, static_cast<float>(r + 2), seen);
-        EXPECT_EQ(seen.singleBombs, bombs[r]) << "round " << r + 1;
-        EXPECT_EQ(seen.volleys, r + 4) << "round " << r + 1;
-        EXPECT_EQ(seen.gunmanHealth, r + 2) << "round " << r + 1;
-        EXPECT_EQ(seen.riderHealth[0], r + 2) << "round " << r + 1;
-        EXPECT_EQ(seen.riderHealth[1], r + 2) << "round " << r + 1;
-        EXPECT_LE(truck->timer, 180.0f / static_cast<float>(r + 2) / 2) << "pauses at twice the tempo";
-        EXPECT_FALSE(truck->dead) << "the third gunman does not end a four-round fight";
-    }
+    expectRounds({{7, 4, 2}, {10, 5, 3}, {13, 6, 4}});
     Round fourth;
     playUntil(-1, 0, fourth);
     EXPECT_EQ(fourth.singleBombs, 16);

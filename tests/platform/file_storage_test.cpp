@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -340,6 +341,30 @@ TEST_F(FileStorageTest, ALinkPlantedAtATemporaryNameIsNeverWrittenThrough) {
     EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
 }
 
+TEST_F(FileStorageTest, ALinkPlantedInPlaceOfTheSaveIsReplacedNeverKeptOrFollowed) {
+    // Whatever the link points at stays where it is: it is neither written nor copied into the
+    // folder as the previous copy (the folder may be shared with the one who planted it).
+    std::string victim = dir + "/deeper/secret.txt";
+    writeBytes(victim, "SECRET");
+    FileCloudStore store(dir, log);
+    store.write("levelReached", 3, SyncPolicy::Highest, 0);
+    store.save();
+    // Planted while the game runs, between two saves.
+    ASSERT_EQ(::unlink((dir + "/progress.json").c_str()), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), (dir + "/progress.json").c_str()), 0);
+    store.write("levelReached", 4, SyncPolicy::Highest, 0);
+    store.save();
+    EXPECT_EQ(readBytes(victim), "SECRET");
+    struct stat st{};
+    ASSERT_EQ(::lstat((dir + "/progress.json").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the save is a file of its own now";
+    if (::lstat((dir + "/progress.json.previous").c_str(), &st) == 0) {
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "no link kept as the previous copy";
+        EXPECT_EQ(readBytes(dir + "/progress.json.previous").find("SECRET"), std::string::npos);
+    }
+    EXPECT_EQ(FileCloudStore(dir, log).get("levelReached", 0), 4);
+}
+
 TEST_F(FileStorageTest, TwoSavesOfOneFileAtOnceBothGoThrough) {
     // A second game saves the same file while the first is between writing and renaming.
     auto folder = std::make_shared<StorageFolder>(dir, log);
@@ -382,6 +407,23 @@ TEST_F(FileStorageTest, ASaveKeepsTheModeOfTheFileItReplaces) {
         EXPECT_EQ(st.st_mode & 07777, mode);
         EXPECT_EQ(FileCloudStore(dir, log).get("levelReached", 0), 3);
     }
+}
+
+TEST_F(FileStorageTest, TemporaryFilesLeftByAKilledGameAreClearedAtALaterSave) {
+    const std::string old = dir + "/progress.json.tmp-Ab12Cd", fresh = dir + "/progress.json.tmp-Ef34Gh";
+    const std::string oldPrevious = dir + "/progress.json.previous.tmp-123-4-5", link = dir + "/progress.json.tmp-link";
+    for (const std::string& path : {old, fresh, oldPrevious}) writeBytes(path, "{\"format\": 1, \"val");
+    ASSERT_EQ(::symlink("/etc/hostname", link.c_str()), 0);
+    struct timeval hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimes(old.c_str(), hourAgo), 0);
+    ASSERT_EQ(::utimes(oldPrevious.c_str(), hourAgo), 0);
+    FileCloudStore store(dir, log);
+    store.write("levelReached", 2, SyncPolicy::Highest, 0);
+    store.save();
+    EXPECT_FALSE(exists(old));
+    EXPECT_FALSE(exists(oldPrevious));
+    EXPECT_TRUE(exists(fresh)) << "a fresh one may be another game's save in progress";
+    EXPECT_TRUE(exists(link)) << "a link is no file of ours";
 }
 
 // --- Saves cut short ----------------------------------------------------------------------------

@@ -302,6 +302,13 @@ try {
     typeof Module !== "undefined" && !!Module.calledRun && Module.hangtimeWriter === false), 60);
   check(secondRuns && (await evaluate("Module.hangtimeWriter")) === true,
     "the first tab keeps the data folder, the second plays without writing it");
+  const told = await waitFor("the second tab tells the player", () => second.evaluate(() => {
+    const r = JSON.parse(Module.ccall("hangtime_report", "string", ["string"], ["AchievementToast"]));
+    const toast = r.watch && r.watch.AchievementToast;
+    return toast && toast.found && toast.components.some((c) => c.saveNoticeGiven) ? true : null;
+  }), 20);
+  check(told, "the second tab shows that its progress cannot be saved");
+  await second.screenshot({ path: join(artifacts, "6-second-tab.png") });
   await page.close();
   const tookOver = await waitFor("the second tab takes the folder over", () => second.evaluate(() =>
     Module.hangtimeWriter === true), 30);
