@@ -486,9 +486,13 @@ void RootScript::RunDeathSequence() {
             if (SceneNode* visuals = player->theVisuals.get()) visuals->setLocalRotation(Quat::euler(0, 180, 0));
         }
         if (SceneNode* hero = thePlayer.get()) hero->setRotation(Quat::identity());
-        haventDiedSinceFirstLevel = false;
-        if (ShowTheWay::active) ShowTheWay::Reset();  // the death menu follows as always
-        else ++deathsInLevel;
+        // A death in a demonstration is not the player's: it counts for nothing.
+        if (ShowTheWay::active) {
+            ShowTheWay::Reset();  // the death menu follows as always
+        } else {
+            haventDiedSinceFirstLevel = false;
+            ++deathsInLevel;
+        }
         if (useHealthPoints)
             if (CanvasGroup* flash = multiplierFlashScreenCanvasGroup.get()) flash->alpha = 0;
     }
