@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/run.hpp"
+#include "core/show_the_way.hpp"
 #include "frontend/saved_progress.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
@@ -81,7 +82,11 @@ struct WindowedRun {
         }
         if (!options.inputFile.empty())
             recorded.apply(frameCount, engine.screen().width(), engine.screen().height(), engine.input());
-        float seconds = fixedFrames || frameCount == 1 ? kFrameSeconds : std::chrono::duration<float>(start - previous).count();
+        // A demonstration replays a solution recorded at 1/60 s a frame: it plays at that step, or
+        // it would not go as recorded.
+        float seconds = fixedFrames || frameCount == 1 || ShowTheWay::active
+                            ? kFrameSeconds
+                            : std::chrono::duration<float>(start - previous).count();
         seconds = std::clamp(seconds, 1e-4f, 1.0f);  // the range a recording may hold
         previous = start;
         recorder.record(frameCount, seconds, engine.screen().width(), engine.screen().height(), engine.input());
