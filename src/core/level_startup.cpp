@@ -12,6 +12,7 @@
 #include "platform/particles.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
+#include "player/ghost_run_script.hpp"
 
 namespace ht {
 
@@ -136,6 +137,7 @@ void RootScript::PrepareLevel() {
 
     timerActivated = !useHealthPoints;
     timer = levelTimer;
+    if (timerActivated && !node().getComponent<GhostRunScript>()) node().addComponent<GhostRunScript>();
 
     enemyEngagementsSinceMediumDifficultyType = engine.random().range(0, 3);
     enemyEngagementsSinceHardDifficultyType = engine.random().range(0, 2);

@@ -274,6 +274,8 @@ void RootScript::update() {
     if (engine.input().backKeyDown())
         if (PauseMenuScript* menu = PauseMenuScript::pauseMenuScriptInstance.get()) menu->TogglePause();
 
+    clockRanThisFrame = false;
+    clockSecondsThisFrame = 0;
     if (framesRendered >= 5) UpdateFadeAndClock();
 
     if (paused) {
@@ -353,8 +355,11 @@ void RootScript::UpdateFadeAndClock() {
         PlayerScript* player = PlayerScript::playerScriptInstance.get();
         bool heroAcceptsInput = player && player->allowPlayerInput;
         if (timerActivated && !paused && heroAcceptsInput && (playerHasJumped || motorcycleLevel) &&
-            haveVisitedWorldScene)
+            haveVisitedWorldScene) {
             timer = mathf::clamp(timer - timescale / 60.0f, 0, 5999);
+            clockRanThisFrame = true;
+            clockSecondsThisFrame = timescale / 60.0f;
+        }
     }
 }
 

@@ -148,6 +148,10 @@ public:
     bool pausedDoOnce = false;
     bool timerIncreaseInProgress = false;
     bool timerActivated = false;
+    /// The VidevOdiv clock counted this frame (the frames a best run keeps), and by how many
+    /// seconds.
+    bool clockRanThisFrame = false;
+    float clockSecondsThisFrame = 0;
     bool dead = false;
     bool deadDoOnce = false;
     float deadTimer = 0;
