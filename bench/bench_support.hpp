@@ -49,6 +49,12 @@ public:
     std::size_t size() const { return micros_.size(); }
     /// The p-th percentile (0..100) in microseconds; 0 without samples.
     double percentile(double p) const;
+    /// How many samples took longer than micros.
+    int countOver(double micros) const {
+        int n = 0;
+        for (double m : micros_) n += m > micros;
+        return n;
+    }
     /// Sets the counters p50_us and p99_us (or p50_ms, p99_ms) on the benchmark.
     void report(benchmark::State& state, bool milliseconds = false) const;
 

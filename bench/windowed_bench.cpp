@@ -12,10 +12,14 @@
 // HT_BENCH_SCREENSHOTS=DIR also saves measured frames 100, 300, 500 (and every 200th after)
 // as DIR/<case>_<frame>.png, to compare the look of two builds (the times then include it).
 // Run: build/ht_bench --benchmark_filter=Windowed
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench_support.hpp"
 #include "platform/engine.hpp"
@@ -38,23 +42,50 @@ void keepScreenshot(gl::Desktop& desktop, const std::string& name, int measuredF
     if (!desktop.saveScreenshot(path, error)) std::fprintf(stderr, "%s\n", error.c_str());
 }
 
-/// renderThreads 0: Mesa's own choice. name: the case's name in screenshot files.
-void windowedFrames(benchmark::State& state, const char* label, const std::string& name, int renderThreads, Play play) {
+/// What one windowed case plays, and how.
+struct WindowedCase {
+    const char* label;
+    std::string name;   ///< the case's name in screenshot files
+    int renderThreads;  ///< 0: Mesa's own choice
+    Play play;
+    int width = 1280, height = 720;
+    int level = -1;      ///< Play::Solution: the level (-1: the heaviest by nodes and components)
+    bool quiet = false;  ///< no line of its own (a case of many levels prints its own)
+};
+
+/// What a windowed case measured, in ms.
+struct WindowedResult {
+    double median = 0, p99 = 0, worst = 0, firstFrame = 0;
+    int frames = 0, slowFrames = 0;  ///< slow: over 16.7 ms, a frame missed at 60 Hz
+    bool played = false;
+};
+
+constexpr double kFrameBudgetMs = 1000.0 / 60;
+
+/// Plays and measures one case (inside a benchmark's iteration), its counters set on state.
+WindowedResult measureWindowed(benchmark::State& state, const WindowedCase& c) {
+    WindowedResult result;
+    const char* label = c.label;
+    const std::string& name = c.name;
+    const int renderThreads = c.renderThreads;
+    const Play play = c.play;
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (renderThreads > 0) setenv("LP_NUM_THREADS", std::to_string(renderThreads).c_str(), 1);
     else unsetenv("LP_NUM_THREADS");
-    for (auto _ : state) {
+    {
         resetGameState();
         Engine engine;
-        engine.screen().setSize(1280, 720);
+        engine.screen().setSize(c.width, c.height);
         auto opening = FrameSamples::Clock::now();
         gl::Desktop desktop;
         gl::WindowConfig window;
         window.vsync = false;
+        window.width = c.width;
+        window.height = c.height;
         std::string error;
         if (!desktop.open(engine, window, error)) {
             state.SkipWithError(("no OpenGL window: " + error).c_str());
-            return;
+            return result;
         }
         noteGraphicsDriver();
         std::unique_ptr<ScriptedPlayer> player;
@@ -77,10 +108,10 @@ void windowedFrames(benchmark::State& state, const char* label, const std::strin
             step = [&] { fight->play(); };
             break;
         case Play::Solution: {
-            int level = heaviestSolvedLevel(engine);
-            if (level == 0) {
+            int level = c.level >= 0 ? c.level : heaviestSolvedLevel(engine);
+            if (c.level < 0 && level == 0) {
                 state.SkipWithError("no level has a recorded solution");
-                return;
+                return result;
             }
             solution = std::make_unique<SolutionPlayer>(engine, level);
             step = [&] { solution->play(); };
@@ -132,33 +163,124 @@ void windowedFrames(benchmark::State& state, const char* label, const std::strin
         samples.report(state, true);
         double median = samples.percentile(50) / 1000, p99 = samples.percentile(99) / 1000;
         double worst = samples.percentile(100) / 1000, firstMs = first.percentile(50) / 1000;
+        const int slow = samples.countOver(kFrameBudgetMs * 1000);
         state.counters["worst_ms"] = worst;
         state.counters["fps_p50"] = median > 0 ? 1000 / median : 0;
         state.counters["first_frame_ms"] = firstMs;
-        std::printf("windowed %s 1280x720 offscreen, %s: p50 %.2f ms (%.0f fps), p99 %.2f ms, worst %.2f ms of %d frames; "
-                    "first frame %.1f ms; allocations per frame: %.2f ours (in %d of the frames), %.2f in the GL driver\n",
-                    label, renderThreads > 0 ? (std::to_string(renderThreads) + " render thread(s)").c_str() : "Mesa's threads",
-                    median, median > 0 ? 1000 / median : 0, p99, worst, played, firstMs,
+        state.counters["frames_over_16_7_ms"] = slow;
+        result = {median, p99, worst, firstMs, played, slow, true};
+        if (c.quiet) return result;
+        std::printf("windowed %s %dx%d offscreen, %s: p50 %.2f ms (%.0f fps), p99 %.2f ms, worst %.2f ms of %d frames "
+                    "(%d over 16.7 ms); first frame %.1f ms; allocations per frame: %.2f ours (in %d of the frames), "
+                    "%.2f in the GL driver\n",
+                    label, c.width, c.height,
+                    renderThreads > 0 ? (std::to_string(renderThreads) + " render thread(s)").c_str() : "Mesa's threads",
+                    median, median > 0 ? 1000 / median : 0, p99, worst, played, slow, firstMs,
                     state.counters["allocs_per_frame_ours"].value, framesAllocating, state.counters["allocs_per_frame_driver"].value);
     }
+    return result;
 }
 
-void RigWindowedFrames(benchmark::State& state) { windowedFrames(state, "rig", "rig", 0, Play::Rig); }
+/// A benchmark of one case.
+void windowedFrames(benchmark::State& state, const WindowedCase& c) {
+    for (auto _ : state) measureWindowed(state, c);
+}
+
+/// The levels with a recorded solution, in order.
+std::vector<int> solvedLevels() {
+    std::vector<int> levels;
+    for (int level = 0; level <= 36; ++level)
+        if (std::ifstream(solutionPath(level))) levels.push_back(level);
+    return levels;
+}
+
+/// Where every level's figures on a number of rendering threads are kept for the large-screen case.
+std::string levelFiguresPath(int renderThreads) {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/ht_bench_levels_t" + std::to_string(renderThreads) + ".txt";
+}
+
+void RigWindowedFrames(benchmark::State& state) { windowedFrames(state, {"rig", "rig", 0, Play::Rig}); }
 BENCHMARK(RigWindowedFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void LevelWindowedFrames(benchmark::State& state) {
-    windowedFrames(state, "placeholder level", "level", static_cast<int>(state.range(0)), Play::Level);
+    windowedFrames(state, {"placeholder level", "level", static_cast<int>(state.range(0)), Play::Level});
 }
 BENCHMARK(LevelWindowedFrames)->Arg(1)->Arg(2)->ArgName("render_threads")->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void FightWindowedFrames(benchmark::State& state) { windowedFrames(state, "arena fight", "fight", 1, Play::Fight); }
+void FightWindowedFrames(benchmark::State& state) { windowedFrames(state, {"arena fight", "fight", 1, Play::Fight}); }
 BENCHMARK(FightWindowedFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void SolvedLevelWindowedFrames(benchmark::State& state) {
     int threads = static_cast<int>(state.range(0));
-    windowedFrames(state, "solved level", "solved_level_t" + std::to_string(threads), threads, Play::Solution);
+    windowedFrames(state, {"solved level", "solved_level_t" + std::to_string(threads), threads, Play::Solution});
 }
 BENCHMARK(SolvedLevelWindowedFrames)->Arg(1)->Arg(2)->ArgName("render_threads")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// Every level with a recorded solution, played by it from its first frame to the exit (the
+/// level-complete screen's taps included) at 1280x720: a line per level, and the worst of them
+/// as the case's counters. The figures are kept for the large-screen case below.
+void EveryLevelWindowedFrames(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::ofstream figures(levelFiguresPath(threads));
+        double worstP99 = 0, worstFrame = 0;
+        int levels = 0, levelsOverBudget = 0, slowFrames = 0;
+        for (int level : solvedLevels()) {
+            const std::string name = "level" + std::to_string(level) + "_t" + std::to_string(threads);
+            WindowedResult r = measureWindowed(state, {"", name, threads, Play::Solution, 1280, 720, level, true});
+            if (!r.played) return;
+            std::printf("windowed level %2d 1280x720, %d render thread(s): p50 %5.2f ms, p99 %5.2f ms, worst %6.2f ms, "
+                        "%4d of %5d frames over 16.7 ms; first frame %5.1f ms\n",
+                        level, threads, r.median, r.p99, r.worst, r.slowFrames, r.frames, r.firstFrame);
+            std::fflush(stdout);
+            figures << level << ' ' << r.median << ' ' << r.p99 << ' ' << r.worst << '\n';
+            worstP99 = std::max(worstP99, r.p99);
+            worstFrame = std::max(worstFrame, r.worst);
+            slowFrames += r.slowFrames;
+            levelsOverBudget += r.p99 > kFrameBudgetMs;
+            ++levels;
+        }
+        state.counters["levels"] = levels;
+        state.counters["worst_p99_ms"] = worstP99;
+        state.counters["worst_frame_ms"] = worstFrame;
+        state.counters["levels_p99_over_16_7_ms"] = levelsOverBudget;
+        state.counters["frames_over_16_7_ms"] = slowFrames;
+    }
+}
+BENCHMARK(EveryLevelWindowedFrames)->Arg(1)->Arg(2)->ArgName("render_threads")->Iterations(1)->Unit(benchmark::kSecond);
+
+/// The two levels slowest to draw (by their median frame on two rendering threads in the case
+/// above; measured afresh when it has not run) at a larger screen's size, on two threads.
+void HeaviestLevelsLargeWindowedFrames(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = 1080, threads = 2;
+    for (auto _ : state) {
+        std::vector<std::pair<double, int>> byMedian;  // (median frame, level)
+        std::ifstream figures(levelFiguresPath(threads));
+        for (int level; figures >> level;) {
+            double median, p99, worst;
+            if (figures >> median >> p99 >> worst) byMedian.push_back({median, level});
+        }
+        if (byMedian.empty())
+            for (int level : solvedLevels()) {
+                WindowedResult r = measureWindowed(state, {"", "probe", threads, Play::Solution, 1280, 720, level, true});
+                if (!r.played) return;
+                byMedian.push_back({r.median, level});
+            }
+        std::sort(byMedian.rbegin(), byMedian.rend());
+        double worstP99 = 0;
+        for (size_t i = 0; i < byMedian.size() && i < 2; ++i) {
+            const int level = byMedian[i].second;
+            const std::string label = "level " + std::to_string(level) + " by its solution";
+            WindowedResult r = measureWindowed(
+                state, {label.c_str(), "large_level" + std::to_string(level), threads, Play::Solution, width, height, level});
+            if (!r.played) return;
+            worstP99 = std::max(worstP99, r.p99);
+        }
+        state.counters["worst_p99_ms"] = worstP99;
+    }
+}
+BENCHMARK(HeaviestLevelsLargeWindowedFrames)->Arg(1920)->Arg(2400)->ArgName("width")->Iterations(1)->Unit(benchmark::kSecond);
 
 /// Offscreen runs of the level, 600 and 10 000 frames: the peak memory of the long run stays
 /// within a few MB of the short one's (frames are finished, not queued without end).

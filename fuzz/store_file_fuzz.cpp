@@ -3,6 +3,8 @@
 // again as the same values.
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 
 #include "platform/file_storage.hpp"
@@ -11,6 +13,12 @@ namespace {
 
 void require(bool condition) {
     if (!condition) std::abort();
+}
+
+/// A refusal says what is wrong in one line that quotes nothing raw: no control characters.
+void requireOneLine(const std::string& problem) {
+    require(!problem.empty());
+    for (char c : problem) require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
 }
 
 }  // namespace
@@ -25,19 +33,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(ht::parsePreferencesText(ht::preferencesText(values, texts), valuesAgain, textsAgain, problem));
         require(values == valuesAgain && texts == textsAgain);
     } else {
-        require(!problem.empty() && problem.find('\n') == std::string::npos);
+        requireOneLine(problem);
     }
 
     ht::StoreValues store, storeAgain;
     if (ht::parseStoreText(text, store, problem)) {
         require(ht::parseStoreText(ht::storeText(store), storeAgain, problem));
         require(store == storeAgain);
+    } else {
+        requireOneLine(problem);
     }
 
     std::set<std::string> unlocked, unlockedAgain;
     if (ht::parseAchievementsText(text, unlocked, problem)) {
         require(ht::parseAchievementsText(ht::achievementsText(unlocked), unlockedAgain, problem));
         require(unlocked == unlockedAgain);
+    } else {
+        requireOneLine(problem);
     }
     return 0;
 }

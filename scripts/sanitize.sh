@@ -21,15 +21,18 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 
 targets=()
-while read -r name source seeds dict; do
+while read -r name source seeds dict options; do
   case "$name" in ''|'#'*) continue ;; esac
-  targets+=("$name:$seeds:${dict:-}")
+  [ "${dict:-}" = - ] && dict=""
+  targets+=("$name:$seeds:${dict:-}:${options:-}")
 done < fuzz/targets.txt
 
 stamp() { date +%s; }
 start=$(stamp)
 cmake -S . -B "$tree" -DHT_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 build_targets=(hangtime ht_tests ht_format_scenes)
+# The install test installs this tree: the icons must be drawn (where rsvg-convert is there).
+cmake --build "$tree" --target help | grep -q '^\.\.\. ht_icons$' && build_targets+=(ht_icons)
 for t in "${targets[@]}"; do build_targets+=("${t%%:*}"); done
 cmake --build "$tree" -j"$jobs" --target "${build_targets[@]}"
 echo "sanitize: build took $(( $(stamp) - start )) s"
@@ -52,12 +55,13 @@ if [ "$step" = all ] || [ "$step" = fuzz ]; then
   run_batch() {
     local pids=() names=()
     for entry in "$@"; do
-      IFS=: read -r name seeds dict <<<"$entry"
+      IFS=: read -r name seeds dict options <<<"$entry"
       mkdir -p "$work/$name/corpus"
-      local dict_arg=()
+      local dict_arg=() option_args=()
       [ -n "$dict" ] && dict_arg=(-dict="fuzz/$dict")
+      read -r -a option_args <<<"$options"
       "$tree/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$work/$name/" "${dict_arg[@]}" "$work/$name/corpus" "fuzz/corpus/$seeds" \
+        -artifact_prefix="$work/$name/" "${dict_arg[@]}" "${option_args[@]}" "$work/$name/corpus" "fuzz/corpus/$seeds" \
         >"$work/$name/log.txt" 2>&1 &
       pids+=($!)
       names+=("$name")

@@ -41,7 +41,7 @@ function(ht_web_page)
   set_target_properties(hangtime PROPERTIES SUFFIX ".html")
   target_link_options(hangtime PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sMINIFY_HTML=0
-    -sEXPORTED_FUNCTIONS=_main,_hangtime_report,_hangtime_files_arrived -sEXPORTED_RUNTIME_METHODS=UTF8ToString,ccall
+    -sEXPORTED_FUNCTIONS=_main,_hangtime_report,_hangtime_files_arrived,_hangtime_data_folder_taken_over -sEXPORTED_RUNTIME_METHODS=UTF8ToString,ccall
     -lidbfs.js "SHELL:--shell-file ${page}/shell.html" "SHELL:--pre-js ${page}/pre.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@content"
     "SHELL:--preload-file ${HT_WEB_GENERATED_DIR}/audio/sfx@generated/audio/sfx"

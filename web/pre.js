@@ -17,7 +17,37 @@ Module.preRun.push(function () {
     if (error) console.info("Storage: IndexedDB could not be read (" + error + "); progress is not kept");
     removeRunDependency("persistent");
   });
+  holdTheDataFolder();
 });
+
+// One tab at a time writes the data folder to IndexedDB: each tab has its own copy of the
+// folder in memory, and the later of two copies written would drop what the other saved. The
+// first tab holds a lock for as long as it is open; a later one plays on without keeping its
+// progress (the game says so on screen) and takes over once the first closes: it reads the
+// folder back from IndexedDB, and its next save merges what it has with what is there.
+// Without Web Locks (an old browser) every tab writes, as before.
+function holdTheDataFolder() {
+  Module.hangtimeWriter = !(navigator.locks && navigator.locks.request);
+  if (Module.hangtimeWriter) return;
+  var forever = function () { return new Promise(function () {}); };
+  var takeOver = function () {
+    FS.syncfs(true, function (error) {
+      if (error) console.info("Storage: IndexedDB could not be read (" + error + ")");
+      Module.hangtimeWriter = true;
+      if (Module.calledRun && Module._hangtime_data_folder_taken_over) Module._hangtime_data_folder_taken_over();
+    });
+    return forever();
+  };
+  navigator.locks.request("hangtime-data-folder", { ifAvailable: true }, function (lock) {
+    if (lock) {
+      Module.hangtimeWriter = true;
+      return forever();
+    }
+    console.info("Storage: the game is open in another tab, which keeps the progress; this tab's is not kept");
+    navigator.locks.request("hangtime-data-folder", takeOver);
+    return null;
+  });
+}
 
 // The music package, once the game runs (the first screen plays no music).
 Module.postRun = Module.postRun || [];

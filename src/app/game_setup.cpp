@@ -110,7 +110,7 @@ void installStorage(Engine& engine, const std::string& dataDir, const std::optio
     std::string dir = dataDir.empty() ? defaultDataDir() : dataDir;
     Log& log = engine.log();
     if (!ensureDirectory(dir)) {
-        log.info("Storage: cannot use " + dir + "; settings and progress are not kept");
+        log.info("Storage: cannot use " + escapeControlCharacters(dir) + "; settings and progress are not kept");
         return;
     }
     auto device = std::make_shared<StorageFolder>(dir, log);
@@ -124,11 +124,12 @@ void installStorage(Engine& engine, const std::string& dataDir, const std::optio
     std::string syncDir = prefs->getText("syncDir", "");
     std::shared_ptr<StorageFolder> cloud;
     if (!syncDir.empty() && sameDirectory(syncDir, dir))
-        log.info("Storage: the sync folder " + syncDir + " is the data folder itself; it is not used");
+        log.info("Storage: the sync folder " + escapeControlCharacters(syncDir) + " is the data folder itself; it is not used");
     else if (!syncDir.empty())
         cloud = std::make_shared<StorageFolder>(syncDir, log);
     engine.setStorage(std::move(prefs), std::make_unique<FileCloudStore>(device, cloud),
                       std::make_unique<FileAchievements>(device, cloud));
+    engine.setBestRuns(std::make_unique<FileBestRuns>(device));
 }
 
 }  // namespace ht

@@ -2,11 +2,12 @@
 // carries) and seeded random numbers, so the same scene, input and seed end in the same state,
 // bit for bit.
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 
 #include "app/run.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/input_script.hpp"
+#include "platform/plain_file.hpp"
 
 namespace ht {
 
@@ -42,7 +43,9 @@ int runHeadless(const Options& options) {
     }
     // A recording from the window carries its own time steps; without them frames last 1/60 s.
     const float frameTime = 1.0f / 60.0f;
+    long framesRun = 0;
     for (long frame = 1; frame <= options.frames; ++frame) {
+        framesRun = frame;
         input.apply(frame, engine.screen().width(), engine.screen().height(), engine.input());
         engine.step(input.frameSeconds(frame, frameTime));
         if (!engine.pendingContentError().empty()) {
@@ -52,10 +55,9 @@ int runHeadless(const Options& options) {
         if (engine.application().quitRequested()) break;
     }
     if (!options.reportFile.empty()) {
-        std::ofstream out(options.reportFile, std::ios::binary);
-        out << buildReport(engine, options, options.frames);
-        if (!out) {
-            std::fprintf(stderr, "hangtime: cannot write the report %s\n", options.reportFile.c_str());
+        int error = 0;
+        if (!writeWholeFile(options.reportFile, buildReport(engine, options, framesRun), error)) {
+            std::fprintf(stderr, "hangtime: cannot write the report %s (%s)\n", options.reportFile.c_str(), std::strerror(error));
             return 1;
         }
     }

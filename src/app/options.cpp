@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "platform/headless/input_script.hpp"
+#include "platform/plain_file.hpp"
+#include "platform/scene_file.hpp"
+
 namespace ht {
 
 namespace {
@@ -48,13 +52,15 @@ std::string helpText() {
            "\n"
            "  --help              print this help and exit\n"
            "  --headless          run without window or sound: fixed 1/60 s frames, deterministic\n"
-           "  --scene N|FILE      start the scene with build index N, or a scene file\n"
+           "  --scene N|FILE      start the scene with build index N, or a scene file (a plain\n"
+           "                      file of at most " + sizeText(kMaxSceneFileBytes) + ")\n"
            "  --frames F          stop after F frames (required with --headless)\n"
            "  --input FILE        play recorded touches: lines '<frame> <finger> <phase> <x> <y>'\n"
            "                      (phase began|moved|stationary|ended|cancelled, x and y in\n"
            "                      viewport units 0..1 from the bottom-left), '<frame> key back',\n"
            "                      '<frame> mouse held|up <x> <y>', '<frame> step <seconds>' (the\n"
-           "                      time step from that frame on); '#' starts a comment\n"
+           "                      time step from that frame on); '#' starts a comment; a plain\n"
+           "                      file of at most " + sizeText(InputScript::kMaxFileBytes) + "\n"
            "  --record FILE       write what the player does in the window, with each frame's\n"
            "                      time step, as an input file that replays exactly headless\n"
            "  --overview FILE     draw the whole scene from far away into a PNG, with the\n"
@@ -92,6 +98,15 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             out = argv[++i];
             return true;
         };
+        // A file or folder named by an empty value would be read or written as nothing at all.
+        auto fileName = [&](std::string& out) {
+            if (!value(out)) return false;
+            if (out.empty()) {
+                error = arg + " needs a file name, not an empty one";
+                return false;
+            }
+            return true;
+        };
         auto number = [&](unsigned long long& out, unsigned long long min, unsigned long long max) {
             std::string text;
             if (!value(text)) return false;
@@ -107,7 +122,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (arg == "--headless") {
             o.headless = true;
         } else if (arg == "--scene") {
-            if (!value(o.scene)) return false;
+            if (!fileName(o.scene)) return false;
             bool isIndex = !o.scene.empty() && o.scene.find_first_not_of("0123456789") == std::string::npos;
             unsigned long long index = 0;
             if (isIndex && !parseWhole(o.scene, 0, INT_MAX, index)) {
@@ -119,7 +134,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!number(frames, 0, LONG_MAX)) return false;
             o.frames = static_cast<long>(frames);
         } else if (arg == "--input") {
-            if (!value(o.inputFile)) return false;
+            if (!fileName(o.inputFile)) return false;
             if (isFolder(o.inputFile)) {
                 error = "--input: " + o.inputFile + " is a folder, not an input file";
                 return false;
@@ -129,7 +144,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                                 : arg == "--record" ? o.recordFile
                                 : arg == "--overview" ? o.overviewFile
                                                       : o.screenshotFile;
-            if (!value(file)) return false;
+            if (!fileName(file)) return false;
             if (isFolder(file)) {
                 error = arg + ": " + file + " is a folder, not a file to write";
                 return false;
@@ -182,7 +197,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.safeRight = insets[2];
             o.safeTop = insets[3];
         } else if (arg == "--data-dir") {
-            if (!value(o.dataDir)) return false;
+            if (!fileName(o.dataDir)) return false;
         } else if (arg == "--sync-dir") {
             std::string dir;
             if (!value(dir)) return false;

@@ -7,15 +7,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <memory>
 #include <thread>
 
 #include "app/run.hpp"
+#include "frontend/saved_progress.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/input_recorder.hpp"
 #include "platform/headless/input_script.hpp"
+#include "platform/plain_file.hpp"
 #include "platform/sdl/browser.hpp"
 #include "platform/sdl/desktop.hpp"
 #include "platform/storage.hpp"
@@ -105,14 +107,26 @@ struct WindowedRun {
         }
         desktop.present();
         if (last) return false;
-        // Vsync usually paces the loop; this keeps it near 60 without (or on faster displays).
-        // The browser paces its animation frames itself.
+        // Vsync usually paces the loop; this keeps it to the player's cap without (or where the
+        // display is faster). The browser paces its animation frames itself.
         if (!fixedFrames && !gl::inBrowser()) {
-            Clock::duration spent = Clock::now() - start;
-            auto target = std::chrono::duration<float>(kFrameSeconds - 0.002f);
-            if (spent < target) std::this_thread::sleep_for(target - spent);
+            followFrameRateCap();
+            if (frameCap > 0) {
+                Clock::duration spent = Clock::now() - start;
+                auto target = std::chrono::duration<float>(1.0f / static_cast<float>(frameCap) - 0.002f);
+                if (spent < target) std::this_thread::sleep_for(target - spent);
+            }
         }
         return true;
+    }
+
+    /// The frame rate cap of the settings (30, 60 or none), followed as the player changes it.
+    void followFrameRateCap() {
+        static const std::string key = saved::kFrameRateCap.key;
+        const int cap = saved::FrameRateCap(engine.preferences().getInt(key, saved::kFrameRateCap.defaultValue));
+        if (cap == frameCap) return;
+        frameCap = cap;
+        desktop.window().setPacing(cap);
     }
 
     /// After the last frame: the screenshot of a closed window, the report, closing down.
@@ -127,13 +141,11 @@ struct WindowedRun {
             std::fprintf(stderr, "hangtime: --record: %s\n", error.c_str());
             exitCode = 1;
         }
-        if (exitCode == 0 && !options.reportFile.empty()) {
-            std::ofstream out(options.reportFile, std::ios::binary);
-            out << buildReport(engine, options, frameCount);
-            if (!out) {
-                std::fprintf(stderr, "hangtime: cannot write the report %s\n", options.reportFile.c_str());
-                exitCode = 1;
-            }
+        int writeError = 0;
+        if (exitCode == 0 && !options.reportFile.empty() &&
+            !writeWholeFile(options.reportFile, buildReport(engine, options, frameCount), writeError)) {
+            std::fprintf(stderr, "hangtime: cannot write the report %s (%s)\n", options.reportFile.c_str(), std::strerror(writeError));
+            exitCode = 1;
         }
 #ifdef HT_HAS_OPENAL
         audio.close();
@@ -182,6 +194,7 @@ struct WindowedRun {
     OpenAlAudio audio;
 #endif
     bool fixedFrames = false, screenshotSaved = false, closed = false;
+    int frameCap = -1;  // frames a second the loop keeps to (0: none); -1 until first read
     /// A player's own run, not a picture, a replay or the browser's page (which sizes itself).
     bool remembersWindow = false;
     long frameCount = 0;
@@ -215,6 +228,9 @@ int runWindowed(const Options& options) {
     if (!engine.pendingContentError().empty()) return contentFailure(engine.pendingContentError());
     gl::preparePage();
     installStorage(engine, options.dataDir, options.syncDir);  // the player's settings and progress
+    // Until the player chooses, the game speaks the system's language where it can. A replay
+    // of recorded input keeps its own (a speech's length changes how long it shows).
+    if (options.inputFile.empty()) engine.localisation().followSystemLanguages(gl::systemLanguages());
     if (!options.inputFile.empty()) {
         std::string error;
         if (!run->recorded.load(options.inputFile, error)) return contentFailure(error);

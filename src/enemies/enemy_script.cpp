@@ -105,6 +105,12 @@ void EnemyScript::prepareAhead() {
         if (AudioSource* voice = voiceNode->getComponent<AudioSource>()) reserveForLongest(voice->clip, deathAudioClips);
     if (!readyMarker_) {
         readyMarker_ = engine.buildAhead(kMarkerTemplate);
+        // Room on the canvas for the marker too: a level with many enemies outgrows its room.
+        if (RootScript* root = hub())
+            if (SceneNode* canvas = root->uiCanvasTransform.get()) canvas->reserveChildren(1);
+        // Room for the double exclamation mark's name, so that a fight turning hard allocates nothing.
+        if (SceneNode* mark = readyMarker_.tree->find("ExclamationMark"))
+            if (Image* image = mark->getComponent<Image>()) image->sprite.reserve(doubleExclamationMark.size());
         // The dots after the first are copies of it, made as they would be at the start.
         readyDots_.clear();
         if (SceneNode* first = readyMarker_.tree->find("HealthPointHolder")) {
@@ -112,10 +118,14 @@ void EnemyScript::prepareAhead() {
             if (SceneNode* holder = first->parent()) holder->reserveChildren(static_cast<int>(readyDots_.size()));
         }
         std::reverse(readyDots_.begin(), readyDots_.end());
+        if (SceneNode* mark = readyMarker_.tree->find("ExclamationMark"))
+            if (Image* image = mark->getComponent<Image>()) image->sprite.reserve(doubleExclamationMark.size());
     }
     if (RootScript* root = hub(); root && !madeAhead_) {
         madeAhead_ = true;
         CountMadeAhead(root->enemyList, root->enemiesAhead);
+        // Its marker joins the interface canvas when it starts: the canvas makes room for it now.
+        if (SceneNode* canvas = root->uiCanvasTransform.get()) canvas->reserveChildren(1);
     }
     const size_t count = static_cast<size_t>(std::max(health, 1));
     healthPoints.reserve(count);
@@ -140,6 +150,8 @@ void EnemyScript::BindMarker() {
     SceneNode* mark = RequireChild(&marker, "ExclamationMark");
     exclamationMark = componentOf<RectTransform>(mark);
     exclamationMarkImage = componentOf<Image>(mark);
+    // The hardest difficulty swaps in the double mark during play: room for its name now.
+    if (Image* image = exclamationMarkImage.get()) image->sprite.reserve(doubleExclamationMark.size());
     marker.setActive(false);
 }
 

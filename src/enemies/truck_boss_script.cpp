@@ -48,7 +48,6 @@ constexpr float kRoadEdge = 5.8f;
 /// Where riders start behind the hero, and their height.
 constexpr float kRiderX = 3, kRiderY = -2.3f;
 
-Random& random() { return Engine::current().random(); }
 /// Seconds since the level started: the truck's weaving is the same however the level was reached.
 float clock() { return static_cast<float>(Engine::current().time().timeSinceLevelLoad()); }
 
@@ -79,6 +78,10 @@ const FieldTable& TruckBossScript::fields() {
         HT_FIELD(TruckBossScript, bombTemplate),
         HT_FIELD(TruckBossScript, endOfGameAudioMixerSnapshot),
         HT_FIELD(TruckBossScript, mode),
+        HT_FIELD(TruckBossScript, finalRound),
+        HT_FIELD(TruckBossScript, tempo),
+        HT_FIELD(TruckBossScript, extraHealth),
+        HT_FIELD(TruckBossScript, randomSeed),
         HT_FIELD(TruckBossScript, prevMode),
         HT_FIELD(TruckBossScript, nextMode),
         HT_FIELD(TruckBossScript, timer),
@@ -99,6 +102,17 @@ const FieldTable& TruckBossScript::fields() {
 }
 
 bool TruckBossScript::checkContent(const NodeFinder& /*findNode*/, std::string& field, std::string& problem) const {
+    // Beyond the sixth round the gaps between single bombs would run out.
+    if (finalRound < 1 || finalRound > 6) {
+        field = "finalRound";
+        problem = "the fight must end in round 1 to 6, not " + std::to_string(finalRound);
+        return false;
+    }
+    if (!(tempo > 0)) {
+        field = "tempo";
+        problem = "the tempo must be above 0";
+        return false;
+    }
     return TemplateFieldExists(enemyTemplate, "enemyTemplate", field, problem) &&
            TemplateFieldExists(motoEnemyTemplate, "motoEnemyTemplate", field, problem) &&
            TemplateFieldExists(bombTemplate, "bombTemplate", field, problem);
@@ -118,6 +132,7 @@ void TruckBossScript::onStart() {
     door2 = RequireChild(&self, "Door2");
     doorRoof = RequireChild(&self, "DoorRoof");
     targetPos = self.position();
+    if (randomSeed != 0) ownRandom.setSeed(static_cast<std::uint64_t>(randomSeed));
     RootScript* root = RootScript::rootInstance.get();
     if (Camera* camera = root ? root->mainCamera.get() : nullptr) camStartFov = camera->fieldOfView;
     Scene& scene = Engine::current().activeScene();
@@ -142,20 +157,27 @@ void TruckBossScript::BuildEnemiesAhead() {
     readyGunmen.clear();
     readyRiders.clear();
     // The next one to send last.
-    for (int round = TruckRounds::kFinalRound; round >= 1; --round) {
-        readyGunmen.push_back(engine.buildAhead(enemyTemplate, [round](SceneNode& e) { PrepareEnemy(e, "Gunman", round); }));
-        if (round == TruckRounds::kFinalRound) continue;
-        readyRiders.push_back(engine.buildAhead(motoEnemyTemplate, [round](SceneNode& e) { PrepareEnemy(e, "RiderRight", round); }));
-        readyRiders.push_back(engine.buildAhead(motoEnemyTemplate, [round](SceneNode& e) { PrepareEnemy(e, "RiderLeft", round); }));
+    for (int round = finalRound; round >= 1; --round) {
+        const int health = round + extraHealth;
+        readyGunmen.push_back(engine.buildAhead(enemyTemplate, [round, health](SceneNode& e) { PrepareEnemy(e, "Gunman", round, health); }));
+        if (round == finalRound) continue;
+        readyRiders.push_back(
+            engine.buildAhead(motoEnemyTemplate, [round, health](SceneNode& e) { PrepareEnemy(e, "RiderRight", round, health); }));
+        readyRiders.push_back(
+            engine.buildAhead(motoEnemyTemplate, [round, health](SceneNode& e) { PrepareEnemy(e, "RiderLeft", round, health); }));
     }
 }
 
-void TruckBossScript::PrepareEnemy(SceneNode& enemy, const char* role, int round) {
+void TruckBossScript::PrepareEnemy(SceneNode& enemy, const char* role, int round, int health) {
     char name[kEnemyNameSize];
     EnemyName(name, round, role);
     enemy.setName(name);
-    if (EnemyScript* brain = enemy.getComponent<EnemyScript>()) brain->health = round;
+    if (EnemyScript* brain = enemy.getComponent<EnemyScript>()) brain->health = health;
 }
+
+Random& TruckBossScript::Rng() { return randomSeed != 0 ? ownRandom : Engine::current().random(); }
+
+float TruckBossScript::AtTempo(float frames) const { return frames / tempo; }
 
 void TruckBossScript::EnemyName(char (&name)[kEnemyNameSize], int round, const char* role) {
     std::snprintf(name, kEnemyNameSize, "Round%d%s", round, role);
@@ -199,7 +221,7 @@ void TruckBossScript::Pause() {
                 round += 1;
                 break;
         }
-        timer = TruckRounds::PauseFrames(round, random());
+        timer = AtTempo(TruckRounds::PauseFrames(round, Rng()));
         prevMode = kPause;
     }
     // The pause runs only once the truck has come into range.
@@ -215,7 +237,7 @@ void TruckBossScript::Pause() {
 
 void TruckBossScript::DropBombs() {
     if (prevMode != kBombDrop) {
-        timer = random().range(100.0f, 130.0f);
+        timer = AtTempo(Rng().range(100.0f, 130.0f));
         nrOfBombsToDrop = TruckRounds::BombCount(round);
         prevMode = kBombDrop;
     }
@@ -229,7 +251,7 @@ void TruckBossScript::DropBombs() {
             PlayBombLaunch();
             LaunchBomb(mathf::clamp(heroX, -kRoadEdge, kRoadEdge));
             nrOfBombsToDrop -= 1;
-            timer = TruckRounds::BombGapFrames(round, random());
+            timer = AtTempo(TruckRounds::BombGapFrames(round, Rng()));
         }
     }
     SceneNode* hero = RootScript::thePlayer.get();
@@ -248,7 +270,7 @@ void TruckBossScript::SendGunman() {
         prevMode = kGunman;
     }
     if (!alive(spawnedEnemyScript)) {
-        if (static_cast<int>(round) >= TruckRounds::kFinalRound) dead = true;
+        if (static_cast<int>(round) >= finalRound) dead = true;
         else mode = kPause;
     }
     const float t = clock();
@@ -261,7 +283,7 @@ void TruckBossScript::SendGunman() {
 
 void TruckBossScript::ThrowVolleys() {
     if (prevMode != kVolley) {
-        timer = random().range(100.0f, 130.0f);
+        timer = AtTempo(Rng().range(100.0f, 130.0f));
         nrOfBombsToDrop = TruckRounds::VolleyCount(round);
         prevMode = kVolley;
     }
@@ -273,7 +295,7 @@ void TruckBossScript::ThrowVolleys() {
             PlayBombLaunch();
             for (int i = 0; i < kVolleyBombs; ++i) LaunchBomb(-kRoadEdge + static_cast<float>(i) * (2 * kRoadEdge / (kVolleyBombs - 1)));
             nrOfBombsToDrop -= 1;
-            timer = TruckRounds::VolleyGapFrames(round, random());
+            timer = AtTempo(TruckRounds::VolleyGapFrames(round, Rng()));
         }
     }
     SteerTo(3 * std::sin(5 * clock()), 0.01f, 2 * std::sin(clock()) + 35, 0.01f);
@@ -283,7 +305,7 @@ void TruckBossScript::ThrowVolleys() {
 
 void TruckBossScript::SendRiders() {
     if (prevMode != kRiders) {
-        Random& r = random();
+        Random& r = Rng();
         motoEnemy1Script = MakeEnemy(motoEnemyTemplate, readyRiders, "RiderLeft", {-kRiderX, kRiderY, r.range(-13.0f, -10.0f)}, nullptr, motoEnemy1);
         motoEnemy2Script = MakeEnemy(motoEnemyTemplate, readyRiders, "RiderRight", {kRiderX, kRiderY, r.range(-13.0f, -10.0f)}, nullptr, motoEnemy2);
         prevMode = kRiders;
@@ -312,14 +334,14 @@ EnemyScript* TruckBossScript::MakeEnemy(const std::string& name, std::vector<Eng
     made = &enemy;
     EnemyScript* brain = enemy.getComponent<EnemyScript>();
     // Before the enemy's own start step, so that its health dots match.
-    if (brain) brain->health = TruckRounds::Counted(round);
+    if (brain) brain->health = TruckRounds::Counted(round) + extraHealth;
     return brain;
 }
 
 void TruckBossScript::PlayBombLaunch() {
     if (AudioSource* sound = bombLaunchSound.get()) {
-        sound->pitch = random().range(0.6f, 1.0f);
-        sound->volume = random().range(0.8f, 1.0f);
+        sound->pitch = Rng().range(0.6f, 1.0f);
+        sound->volume = Rng().range(0.8f, 1.0f);
         sound->play();
     }
 }

@@ -14,11 +14,11 @@
 #include "platform/engine.hpp"
 #include "platform/fields.hpp"
 #include "platform/math.hpp"
+#include "platform/services.hpp"
 
 namespace ht {
 
 class AudioSource;
-class Random;
 class EnemyScript;
 class IOScript;
 class SceneNode;
@@ -71,6 +71,16 @@ public:
     ResourceRef endOfGameAudioMixerSnapshot;
     /// The current attack mode; a designer may set the one the fight opens in.
     int mode = TruckRounds::kStartMode;
+    /// The round whose gunman's death destroys the truck; a harder fight runs more rounds.
+    int finalRound = TruckRounds::kFinalRound;
+    /// How many times faster than usual the rounds run: pauses and the gaps between launches
+    /// are divided by it.
+    float tempo = 1;
+    /// Hit points the gunman and the riders of every round have beyond their round's own.
+    int extraHealth = 0;
+    /// Seeds the truck's own random numbers; 0 draws from the game's shared ones. With its own,
+    /// its attacks come the same however the hero's moves fall in time.
+    int randomSeed = 0;
 
     // --- State ----------------------------------------------------------------------------------
     float fadeOutAudioSourcesAtEndAmount = 1;
@@ -112,6 +122,8 @@ public:
     std::vector<Handle<SceneNode>> bombPool;
     /// The gunmen and riders of the rounds to come, built when the level starts, the next last.
     std::vector<Engine::ReadyTree> readyGunmen, readyRiders;
+    /// The truck's own random numbers, when randomSeed is set.
+    Random ownRandom;
 
     bool checkContent(const NodeFinder& findNode, std::string& field, std::string& problem) const override;
     void onStart() override;
@@ -119,6 +131,10 @@ public:
     void lateUpdate() override;
 
 private:
+    /// The truck's random numbers: its own stream, or the game's.
+    Random& Rng();
+    /// Frames of a pause or gap at the fight's tempo.
+    float AtTempo(float frames) const;
     void Pause();
     void DropBombs();
     void SendGunman();
@@ -136,7 +152,7 @@ private:
     static void EnemyName(char (&name)[kEnemyNameSize], int round, const char* role);
     /// Builds the gunmen and riders of every round when the fight's level starts.
     void BuildEnemiesAhead();
-    static void PrepareEnemy(SceneNode& enemy, const char* role, int round);
+    static void PrepareEnemy(SceneNode& enemy, const char* role, int round, int health);
     /// An enemy of the fight: the next of ready (built when the level started) if there is one,
     /// else one built now from the template name.
     EnemyScript* MakeEnemy(const std::string& name, std::vector<Engine::ReadyTree>& ready, const char* role, Vec3 position,

@@ -63,6 +63,43 @@ void CreditsScript::DoHideCredits() {
     showCredits = false;
 }
 
+void CreditsScript::FollowThePointer() {
+    Engine& engine = Engine::current();
+    const Input& input = engine.input();
+    const float height = static_cast<float>(std::max(1, engine.screen().height()));
+    if (input.touchCount() > 0) {
+        const TouchSample& touch = input.touch(0);
+        float dy = touch.phase == TouchPhase::Moved ? touch.position.y - lastTouchY_ : 0;
+        scrollSpeed = touch.phase == TouchPhase::Moved ? 600 * dy / height : 0;
+        lastTouchY_ = touch.position.y;
+        return;
+    }
+    // The mouse's button stands in for a finger: held still it stops the scroll, moved it scrubs.
+    if (input.mouseButtonHeld()) {
+        float y = input.mousePosition().y;
+        scrollSpeed = mouseWasHeld_ ? 600 * (y - lastMouseY_) / height : 0;
+        lastMouseY_ = y;
+        mouseWasHeld_ = true;
+        return;
+    }
+    mouseWasHeld_ = false;
+    scrollSpeed = Dampen::Damp(1, scrollSpeed, 0.05f);  // back to the cruising speed
+}
+
+void CreditsScript::PlaceTheEndAfterTheLastLine() {
+    RectTransform* text = scrollText.get();
+    RectTransform* end = endOfCredits.get();
+    const Label* label = text ? text->node().getComponent<Label>() : nullptr;
+    if (!label || !end || label->text == endPlacedFor_) return;
+    endPlacedFor_ = label->text;
+    RichText laidOut;
+    const TextFit fit = label->layOut(laidOut, Label::glyphScaleOf(*text));  // as it is drawn
+    const float textHeight = measuredTextSize(laidOut, static_cast<float>(label->fontSize) * fit.scale, label->lineSpacing, 1).y;
+    // The text hangs from the bottom of the panel: it is gone once its top is a text and a
+    // panel's height up.
+    end->anchoredPosition.y = -(textHeight + text->parentRect().height);
+}
+
 void CreditsScript::update() {
     Engine& engine = Engine::current();
     const float f = RootScript::timescale;
@@ -74,17 +111,10 @@ void CreditsScript::update() {
             showCreditsDoOnce = true;
         }
         fadeValue = mathf::clamp01(fadeValue + 0.1f * f);
-        Input& input = engine.input();
-        if (input.touchCount() == 0) {
-            scrollSpeed = Dampen::Damp(1, scrollSpeed, 0.05f);  // back to the cruising speed
-        } else {
-            const TouchSample& touch = input.touch(0);
-            float height = static_cast<float>(std::max(1, engine.screen().height()));
-            float dy = touch.phase == TouchPhase::Moved ? touch.position.y - lastTouchY_ : 0;
-            scrollSpeed = touch.phase == TouchPhase::Moved ? 600 * dy / height : 0;
-            lastTouchY_ = touch.position.y;
-        }
+        FollowThePointer();
+        PlaceTheEndAfterTheLastLine();
     } else {
+        mouseWasHeld_ = false;
         fadeValue = mathf::clamp01(fadeValue - 0.1f * f);
         if (fadeValue <= 0) {
             WorldSceneScript::disableLevelSelect = false;

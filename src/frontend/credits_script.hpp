@@ -1,7 +1,10 @@
 #pragma once
 // The credits on the world map: a scrolling text over a dark background, shown after the
-// game has been finished (as soon as the map starts) or on request. A finger held still stops
-// the scroll, a moving finger scrubs it; at the end of the text the credits fade away.
+// game has been finished (as soon as the map starts) or on request. A finger (or the mouse's
+// button) held still stops the scroll, a moving one scrubs it; once the last line has left the
+// screen the credits fade away.
+
+#include <string>
 
 #include "platform/component.hpp"
 
@@ -40,7 +43,14 @@ public:
 private:
     bool started_ = false;
     float lastTouchY_ = 0;  // the finger's height in the previous frame, pixels
+    bool mouseWasHeld_ = false;
+    float lastMouseY_ = 0;  // the pointer's height in the previous frame, pixels
+    std::string endPlacedFor_;  // the text the end marker was placed after
     void FindNodes();
+    /// Scroll speed from a finger or, on a desktop, the mouse's button held down.
+    void FollowThePointer();
+    /// Puts the end marker where the text's last line has just left the top of the screen.
+    void PlaceTheEndAfterTheLastLine();
 };
 
 }  // namespace ht

@@ -9,4 +9,6 @@ int ReadPreference(const PreferenceKey& preference) {
     return prefs.hasKey(preference.key) ? prefs.getInt(preference.key, preference.defaultValue) : preference.defaultValue;
 }
 
+int FrameRateCap(int stored) { return stored == 30 || stored == 0 ? stored : 60; }
+
 }  // namespace ht::saved

@@ -23,9 +23,11 @@ void SettingsScript::RegisterOperations() {
     ButtonOperations::add<SettingsScript>("CloseSettings", &SettingsScript::CloseSettings);
     ButtonOperations::add<SettingsScript>("ToggleBlood", &SettingsScript::ToggleBlood);
     ButtonOperations::add<SettingsScript>("ToggleInvertControls", &SettingsScript::ToggleInvertControls);
+    ButtonOperations::add<SettingsScript>("ToggleGhosts", &SettingsScript::ToggleGhosts);
     ButtonOperations::add<SettingsScript>("ToggleLanguage", &SettingsScript::ToggleLanguage);
     ButtonOperations::add<SettingsScript>("ToggleSFXVolume", &SettingsScript::ToggleSFXVolume);
     ButtonOperations::add<SettingsScript>("ToggleMusicVolume", &SettingsScript::ToggleMusicVolume);
+    ButtonOperations::add<SettingsScript>("ToggleFrameRate", &SettingsScript::ToggleFrameRate);
     ButtonOperations::add<SettingsScript>("ShowPopUpBlockerNotice", &SettingsScript::ShowPopUpBlockerNotice);
 }
 
@@ -33,6 +35,7 @@ void SettingsScript::onStart() {
     SceneNode& menu = node();
     bloodTick = menu.find("Background/Blood/Tick/Check");
     invertControlsTick = menu.find("Background/InvertControls/Tick/Check");
+    ghostsTick = menu.find("Background/Ghosts/Tick/Check");
     sfxBar.clear();
     musicBar.clear();
     for (const char* bar : {"v1", "v2", "v3"}) {
@@ -43,6 +46,7 @@ void SettingsScript::onStart() {
     background = menu.getComponent<RectTransform>("Background");
     backgroundBlackFade = menu.getComponent<Image>();
     langText = menu.getComponent<Label>("Background/Language/Text");
+    frameRateText = menu.getComponent<Label>("Background/FrameRate/Text");
 
     RefreshLanguageText();
     RefreshBars();
@@ -82,6 +86,13 @@ void SettingsScript::ToggleInvertControls() {
     RefreshTicks();
 }
 
+void SettingsScript::ToggleGhosts() {
+    if (!doShow) return;
+    const bool on = saved::ReadPreference(saved::kGhostsEnabled) != 0;
+    Engine::current().preferences().setInt(saved::kGhostsEnabled.key, on ? 0 : 1);
+    RefreshTicks();
+}
+
 void SettingsScript::ToggleLanguage() {
     if (!doShow) return;
     Localisation& loc = Engine::current().localisation();
@@ -97,6 +108,14 @@ void SettingsScript::ToggleLanguage() {
 void SettingsScript::ToggleSFXVolume() { CycleVolume(RootScript::sfxVol, saved::kSfxVol.key, &RootScript::SetSFXVolume); }
 
 void SettingsScript::ToggleMusicVolume() { CycleVolume(RootScript::musicVol, saved::kMusicVol.key, &RootScript::SetMusicVolume); }
+
+void SettingsScript::ToggleFrameRate() {
+    if (!doShow) return;
+    Preferences& preferences = Engine::current().preferences();
+    const int cap = saved::FrameRateCap(preferences.getInt(saved::kFrameRateCap.key, saved::kFrameRateCap.defaultValue));
+    preferences.setInt(saved::kFrameRateCap.key, cap == 60 ? 30 : cap == 30 ? 0 : 60);
+    RefreshFrameRateText();
+}
 
 void SettingsScript::CycleVolume(int& step, const char* key, void (*apply)()) {
     if (!doShow) return;
@@ -118,7 +137,19 @@ void SettingsScript::RefreshLanguageText() {
         text->text = "<size=18>" + loc.termForDisplay("mLang") + "</size>\n" + loc.termForDisplay("LangName");
         text->alignment = loc.isRightToLeft() ? TextAnchor::MiddleRight : TextAnchor::MiddleLeft;
     }
+    RefreshFrameRateText();
     if (WorldSceneScript* map = WorldSceneScript::instance.get()) map->UpdateTextOnLanguageChange();
+}
+
+void SettingsScript::RefreshFrameRateText() {
+    Localisation& loc = Engine::current().localisation();
+    Label* text = frameRateText.get();
+    if (!text) return;
+    const int cap = saved::FrameRateCap(
+        Engine::current().preferences().getInt(saved::kFrameRateCap.key, saved::kFrameRateCap.defaultValue));
+    const char* value = cap == 30 ? "mFrameRate30" : cap == 0 ? "mFrameRateNone" : "mFrameRate60";
+    text->text = "<size=18>" + loc.termForDisplay("mFrameRate") + "</size>\n" + loc.termForDisplay(value);
+    text->alignment = loc.isRightToLeft() ? TextAnchor::MiddleRight : TextAnchor::MiddleLeft;
 }
 
 void SettingsScript::RefreshBars() {
@@ -133,6 +164,7 @@ void SettingsScript::RefreshBars() {
 void SettingsScript::RefreshTicks() {
     if (SceneNode* tick = bloodTick.get()) tick->setActive(RootScript::bloodEnabled == 1);
     if (SceneNode* tick = invertControlsTick.get()) tick->setActive(RootScript::invertDrag);
+    if (SceneNode* tick = ghostsTick.get()) tick->setActive(saved::ReadPreference(saved::kGhostsEnabled) != 0);
 }
 
 // --- Each frame --------------------------------------------------------------------------------------------

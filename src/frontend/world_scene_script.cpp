@@ -408,13 +408,24 @@ void WorldSceneScript::FitInterface() {
         rect->sizeDelta = {area.width / k, area.height / k};
         part->setLocalScale({k, k, 1});
     }
-    // The bottom bar's own safe area keeps its buttons clear of notches at the sides.
+    // The bars reach under notches at the sides; what sits in them keeps clear: the bottom
+    // bar's own safe area, and the pieces pinned to either end of a bar (the title, the gear,
+    // the buttons, the top score) move in to the safe area's edge.
+    const Anchors a = safeAreaAnchors(screen);
     if (SceneNode* barArea = engine.find("HUD/Canvas/LineBottom/SafeArea"))
         if (RectTransform* rect = barArea->getComponent<RectTransform>()) {
-            Anchors a = safeAreaAnchors(screen);
             rect->anchorMin = {a.min.x, 0};
             rect->anchorMax = {a.max.x, 1};
         }
+    for (const char* bar : {"HUD/Canvas/LineTop", "HUD/Canvas/LineBottom"}) {
+        SceneNode* line = engine.find(bar);
+        if (!line) continue;
+        for (int i = 0; i < line->childCount(); ++i) {
+            RectTransform* rect = line->child(i)->getComponent<RectTransform>();
+            if (!rect || rect->anchorMin.x != rect->anchorMax.x || rect->anchorMin.x == 0.5f) continue;
+            rect->anchorMin.x = rect->anchorMax.x = rect->anchorMin.x < 0.5f ? a.min.x : a.max.x;
+        }
+    }
 }
 
 void WorldSceneScript::UpdateLevelStart() {

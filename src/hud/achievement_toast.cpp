@@ -3,13 +3,17 @@
 #include <algorithm>
 
 #include "frontend/achievements_check_script.hpp"
+#include "hud/reference_layout.hpp"
 #include "platform/engine.hpp"
+#include "platform/localisation.hpp"
 #include "platform/storage.hpp"
 
 namespace ht {
 
 namespace {
-constexpr float kPanelWidth = 560, kPanelHeight = 76, kTopMargin = 18;
+// Laid out for a screen 720 units high. The strip comes down below the top bar of the map
+// (104 units), so it never covers the buttons up there, nor the pause button and score.
+constexpr float kPanelWidth = 560, kPanelHeight = 76, kNoticeHeight = 100, kTopMargin = 118;
 }  // namespace
 
 Handle<AchievementToast> AchievementToast::instance;
@@ -19,6 +23,7 @@ const FieldTable& AchievementToast::fields() {
         HT_FIELD(AchievementToast, showSeconds), HT_FIELD(AchievementToast, slideSeconds),
         HT_FIELD(AchievementToast, showing),     HT_FIELD(AchievementToast, waiting),
         HT_FIELD(AchievementToast, shownFor),    HT_FIELD(AchievementToast, slide),
+        HT_FIELD(AchievementToast, noticeSeconds), HT_FIELD(AchievementToast, saveNoticeGiven),
     };
     return table;
 }
@@ -70,13 +75,25 @@ void AchievementToast::BuildWidgets() {
 void AchievementToast::Show(const std::string& id) {
     showing = id;
     shownFor = 0;
-    if (Label* label = text_.get())
-        label->text = "<color=#F2C94C>Achievement unlocked</color>\n<size=28>" + AchievementsCheckScript::Title(id) + "</size>";
-    if (RectTransform* panel = panel_.get()) panel->node().setActive(true);
+    bool notice = id == kSaveNotice;
+    if (Label* label = text_.get()) {
+        const Localisation& loc = Engine::current().localisation();
+        label->text = notice ? "<color=#F2C94C>" + loc.termForDisplay("mSaveNoticeTitle") + "</color>\n" +
+                                   loc.termForDisplay("mSaveNoticeText")
+                             : "<color=#F2C94C>Achievement unlocked</color>\n<size=28>" + AchievementsCheckScript::Title(id) + "</size>";
+    }
+    if (RectTransform* panel = panel_.get()) {
+        panel->sizeDelta.y = notice ? kNoticeHeight : kPanelHeight;
+        panel->node().setActive(true);
+    }
 }
 
 void AchievementToast::update() {
     Engine& engine = Engine::current();
+    if (!saveNoticeGiven && engine.cloudStore().savesRefused()) {
+        saveNoticeGiven = true;
+        waiting.insert(waiting.begin(), kSaveNotice);
+    }
     for (std::string& id : engine.achievements().takeNewlyUnlocked()) waiting.push_back(std::move(id));
     if (showing.empty()) {
         if (waiting.empty()) return;
@@ -86,7 +103,7 @@ void AchievementToast::update() {
     if (RectTransform* area = safeArea_.get()) fitToSafeArea(*area, engine.screen());
     // A long frame (a scene load) must not swallow the message.
     shownFor += std::min(engine.time().unscaledDeltaTime(), 1.0f / 15);
-    float total = 2 * slideSeconds + showSeconds;
+    float total = 2 * slideSeconds + (showing == kSaveNotice ? noticeSeconds : showSeconds);
     if (shownFor >= total) {
         showing.clear();
         slide = 0;
@@ -97,7 +114,11 @@ void AchievementToast::update() {
     float out = slideSeconds > 0 ? std::min((total - shownFor) / slideSeconds, 1.0f) : 1;
     float t = std::min(in, out);
     slide = t * t * (3 - 2 * t);  // eases in and out
-    if (RectTransform* panel = panel_.get()) panel->anchoredPosition = {0, -(kTopMargin + kPanelHeight) * slide};
+    if (RectTransform* panel = panel_.get()) {
+        const float k = referenceLayoutScale(engine.screen());
+        panel->node().setLocalScale({k, k, 1});
+        panel->anchoredPosition = {0, -(kTopMargin + panel->sizeDelta.y) * k * slide};
+    }
 }
 
 }  // namespace ht

@@ -316,31 +316,20 @@ void JumpTutorialScript::PrepareTips() {
     const Localisation& loc = Engine::current().localisation();
     if (extraInfoTip.empty() || extraInfoLanguage != loc.currentLanguage()) {
         extraInfoLanguage = loc.currentLanguage();
-        extraInfoTip = loc.termForDisplay("tut0", 60);
+        extraInfoTip = loc.termForDisplay("tut0");
     }
     if (Label* label = extraInfoText.get()) label->text.reserve(extraInfoTip.size());
 }
 
 const std::string& JumpTutorialScript::LaidOutTipText(const char* term) {
-    static const std::string none;
-    Label* label = tutorialText.get();
-    if (!label) return none;
     const Localisation& loc = Engine::current().localisation();
-    const RectTransform* box = textHolder ? textHolder->getComponent<RectTransform>() : nullptr;
-    const float width = box ? box->size().x - 40 : 700;
-    const bool rtl = loc.isRightToLeft();
     LaidOutTip* tip = nullptr;
     for (LaidOutTip& t : laidOutTips)
         if (std::strcmp(t.term, term) == 0) tip = &t;
-    if (tip && tip->width == width && tip->fontSize == label->fontSize && tip->rightToLeft == rtl &&
-        tip->language == loc.currentLanguage())
-        return tip->text;
-    if (!tip) tip = &laidOutTips.emplace_back(LaidOutTip{term, 0, 0, false, {}, {}});
-    tip->width = width;
-    tip->fontSize = label->fontSize;
-    tip->rightToLeft = rtl;
+    if (tip && tip->language == loc.currentLanguage()) return tip->text;
+    if (!tip) tip = &laidOutTips.emplace_back(LaidOutTip{term, {}, {}});
     tip->language = loc.currentLanguage();
-    tip->text = wrapTextToWidth(loc.termForDisplay(term, 60), width, static_cast<float>(label->fontSize), rtl);
+    tip->text = loc.termForDisplay(term);
     return tip->text;
 }
 

@@ -69,19 +69,16 @@ public:
     void update() override;
 
 private:
-    /// A tip laid out for the text's width, font size, direction and language.
+    /// A tip's text as shown in a language (its label breaks it into lines that fit).
     struct LaidOutTip {
         const char* term;
-        float width;
-        int fontSize;
-        bool rightToLeft;
         std::string language;
         std::string text;
     };
     std::vector<LaidOutTip> laidOutTips;
     /// The inverted-aiming note in the language it was looked up in.
     std::string extraInfoTip, extraInfoLanguage;
-    /// The tip's text laid out for the label as it is now (laid out again when that changed).
+    /// The tip's text in the current language (looked up again when that changed).
     const std::string& LaidOutTipText(const char* term);
     void ShowTip(const char* term);
     void SetTipAlpha(float alpha);

@@ -8,6 +8,7 @@
 #include "frontend/achievements_check_script.hpp"
 #include "frontend/saved_progress.hpp"
 #include "hud/reaction_zumbo_script.hpp"
+#include "hud/reference_layout.hpp"
 #include "platform/curve.hpp"
 
 namespace ht {
@@ -59,6 +60,11 @@ void LevelCompleteScript::onStart() {
         panel->sizeDelta.y = 0;
     }
 
+    if (SceneNode* hint = self.find("TapHint")) {
+        tapHint = hint->getComponent<Label>();
+        if (Label* label = tapHint.get()) tapHintColor = label->color;
+        hint->setActive(false);
+    }
     scoreText = RequireComponent<Label>(RequireChild(&self, "Score"), "counting score");
     if (Label* text = scoreText.get()) text->text = "0";
     auto image = [&](const char* path) { return RequireComponent<Image>(RequireChild(&self, path), "star"); };
@@ -81,9 +87,12 @@ void LevelCompleteScript::onStart() {
     for (int i = 0; i < 3; ++i)
         if (refs[i]) refs[i]->text = RootScript::addCommasToNumber(std::ceil(adjustedTopReferenceScore * inputs[i] / 3));
 
+    // Right to left, the heading and its number change sides; each keeps hugging the middle,
+    // so the number is aligned to the other side of its box (and the heading's own label
+    // mirrors its alignment with the language).
     if (writtenRightToLeft(engine.localisation().languageCode())) {
         if (Label* text = scoreText.get()) {
-            text->alignment = TextAnchor::LowerLeft;
+            text->alignment = TextAnchor::row(text->alignment) * 3 + 2 - TextAnchor::column(text->alignment);
             if (RectTransform* r = text->node().getComponent<RectTransform>()) r->anchoredPosition.x = -r->anchoredPosition.x;
         }
         if (RectTransform* header = self.getComponent<RectTransform>("ScoreHeader"))
@@ -125,8 +134,10 @@ void LevelCompleteScript::update() {
         doOnceNr = 1;
     }
 
-    if (RectTransform* panel = screenHolder.get())
+    if (RectTransform* panel = screenHolder.get()) {
         panel->sizeDelta = Dampen::DampUnscaled(Vec2(panel->sizeDelta.x, screenHolderStartHeight), panel->sizeDelta, 0.3f);
+        fitPanelToScreen(*panel, Engine::current().screen());  // whole on a phone's or an upright screen
+    }
 
     // The count runs from frame 60 to frame 240 after the screen shows.
     float p = (T - 60) / 180;
@@ -168,12 +179,23 @@ void LevelCompleteScript::update() {
         if (u > 10 && u < 50)
             if (RectTransform* panel = screenHolder.get())
                 panel->anchoredPosition.y = perlinNoise(0, u) * (1 - mathf::clamp01(u / 50)) * 15;
-        if (u > 60 && tapped) Leave();
+        if (u > kLeaveAfterReveal && tapped) Leave();
     }
+    ShowTapHint();
 
     // A tap during the count skips to its end; the reveal follows in the next frame.
     if (timer > 60 && timer < 300 && tapped) timer = 300;
     tapped = false;
+}
+
+void LevelCompleteScript::ShowTapHint() {
+    // Taps before then are ignored or only skip the count: the hint would promise too much.
+    Label* hint = tapHint.get();
+    if (!hint) return;
+    const float shownFor = timer - 300 - kLeaveAfterReveal;
+    hint->node().setActive(shownFor > 0);
+    hint->color = tapHintColor;
+    hint->color.a *= mathf::clamp01(shownFor / 15);
 }
 
 void LevelCompleteScript::Reveal(float g) {

@@ -25,6 +25,9 @@ public:
     Handle<Image> star1, star1Fill, star2, star2Fill, star3, star3Fill;
     Handle<Label> refScore1, refScore2, refScore3;
     Handle<Label> scoreText;
+    /// "Tap to continue": shown only once a tap moves on, fading in.
+    Handle<Label> tapHint;
+    Rgba tapHintColor;
     /// Unscaled frames since the screen was shown.
     float timer = 0;
     Handle<SceneNode> background;
@@ -56,8 +59,12 @@ public:
     /// Registers the button operation "LevelCompleteScript.doTap".
     static void RegisterOperations();
 
+    /// Unscaled frames after the reveal before a tap moves on.
+    static constexpr float kLeaveAfterReveal = 60;
+
 private:
     void Reveal(float g);
+    void ShowTapHint();
     void SaveRating(float g, float score);
     void Leave();
 };

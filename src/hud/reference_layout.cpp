@@ -86,4 +86,10 @@ void fitToReferenceHeight(RectTransform& part, const Screen& screen, const Rect&
     part.node().setLocalScale({k, k, 1});
 }
 
+void fitPanelToScreen(RectTransform& panel, const Screen& screen, float margin) {
+    const Rect safe = screen.safeArea();
+    const float k = std::min(safe.height / kReferenceLayoutHeight, safe.width / (panel.sizeDelta.x + 2 * margin));
+    if (k > 0) panel.node().setLocalScale({k, k, 1});
+}
+
 }  // namespace ht

@@ -20,6 +20,9 @@ constexpr float kReferenceLayoutMinWidth = 960;
 float referenceLayoutScale(const Screen& screen);
 /// Places a direct child of a canvas over area (screen pixels) in layout units, scaled to fit.
 void fitToReferenceHeight(RectTransform& part, const Screen& screen, const Rect& area);
+/// Scales a panel drawn for a screen 720 pixels high with the safe area's height, and further
+/// down on a narrow (upright) screen, so that its width and a margin at either side fit.
+void fitPanelToScreen(RectTransform& panel, const Screen& screen, float margin = 40);
 
 /// The pieces of text between separators (one piece without any).
 std::vector<std::string> splitText(const std::string& text, char separator);

@@ -1,5 +1,6 @@
 #include "hud/timer_increase_ui_script.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -44,9 +45,13 @@ void TimerIncreaseUIScript::onCreate() {
 
     theRect = node().getComponent<RectTransform>();
     theText = node().getComponent<Label>();
+    if (SceneNode* parent = node().parent()) hudArea = parent->find("SafeArea");
     if (Label* text = theText.get()) {
         text->color = Rgba{1, 1, 1, 0};
-        // Room for the longest pop-up, a score with its multiplier in markup.
+        // Room for the longest pop-up, a score with its multiplier in markup, and for measuring it.
+        text->text = "-9999999.5\n<color=#F1C51A><size=70>x9999999</size></color>";
+        text->parse(measured);
+        text->text.clear();
         text->text.reserve(96);
     }
     timeIncreaseAmount = 0;
@@ -113,6 +118,11 @@ void TimerIncreaseUIScript::doTrigger(Vec3 pos, float nrValue, bool incrementMul
         label->fontSize = fontSize;
         label->color = BaseColor();
         label->color.a = 0;
+        // Measured by a digit's width rather than the font's: a pop-up only needs its extent
+        // to keep clear of the top, and a size of glyphs not drawn yet would cost the font's
+        // look-ups in the middle of a fight.
+        label->parse(measured);
+        textSize = preferredTextSize(measured, static_cast<float>(label->fontSize), label->lineSpacing, DigitWidthMeasure());
     }
     animTimer = 0;
     worldFollowPos = pos;
@@ -159,8 +169,9 @@ void TimerIncreaseUIScript::update() {
     if (animTimer > 60) fadeValue = Dampen::Damp(1, fadeValue, mathf::clamp01(animTimer / 30 - 2));
 
     if (rect) {
-        Vec2 risen{rect->anchoredPosition.x, rect->anchoredPosition.y + posOffset.y + animTimer};
-        rect->anchoredPosition = justMoveUpwards ? risen : Vec2::lerp(risen, clockAnchoredPos, fadeValue);
+        rect->anchoredPosition.y += posOffset.y + animTimer;
+        KeepClearOfTheTop(*rect);
+        if (!justMoveUpwards) rect->anchoredPosition = Vec2::lerp(rect->anchoredPosition, clockAnchoredPos, fadeValue);
     }
 
     float alpha = mathf::clamp01(scale) - 1.2f * fadeValue;
@@ -178,6 +189,41 @@ void TimerIncreaseUIScript::update() {
         timeIncreaseAmount = 0;
         node().setActive(false);
     }
+}
+
+const TextMeasure& TimerIncreaseUIScript::DigitWidthMeasure() {
+    static const TextMeasure measure = fixedAdvanceMeasure(kDigitAdvance);
+    return measure;
+}
+
+void TimerIncreaseUIScript::KeepClearOfTheTop(RectTransform& rect) {
+    const Rect safe = Engine::current().screen().safeArea();
+    const Vec2 half = textSize * (std::fabs(node().localScale().x) * 0.5f);
+    const Vec2 centre = rect.screenPosition();
+    float top = safe.yMax();
+    if (SceneNode* area = hudArea.get())
+        for (int i = 0; i < area->childCount(); ++i) {
+            const SceneNode& piece = *area->child(i);
+            const auto* r = piece.getComponent<RectTransform>();
+            if (!r || !piece.activeInHierarchy() || r->anchorMin.y < 1) continue;  // only what hangs from the top
+            Vec2 c[4];
+            r->screenCorners(c);
+            const float left = std::min(c[0].x, c[2].x), right = std::max(c[0].x, c[2].x);
+            if (centre.x + half.x > left && centre.x - half.x < right) top = std::min(top, std::min(c[0].y, c[2].y));
+        }
+    Vec2 clear{std::clamp(centre.x, safe.x + half.x, std::max(safe.x + half.x, safe.xMax() - half.x)), std::min(centre.y, top - half.y)};
+    // Below the pop-ups shown before it that it would cover, oldest first, so that a quick
+    // chain of kills stacks its points instead of piling them on one another.
+    for (int k = 0; k < kPoolSize; ++k) {
+        const TimerIncreaseUIScript* older = timerInceraseUIList[static_cast<size_t>((timerInceraseUIListNr + k) % kPoolSize)].get();
+        if (older == this) break;
+        if (!older || !older->node().activeInHierarchy() || !older->theRect) continue;
+        const Vec2 otherHalf = older->textSize * (std::fabs(older->node().localScale().x) * 0.5f);
+        const Vec2 other = older->theRect->screenPosition();
+        const bool overlaps = std::fabs(other.x - clear.x) < otherHalf.x + half.x && std::fabs(other.y - clear.y) < otherHalf.y + half.y;
+        if (overlaps && other.y >= clear.y - half.y) clear.y = other.y - otherHalf.y - half.y;
+    }
+    if (clear != centre) rect.setScreenPosition(clear);
 }
 
 void TimerIncreaseUIScript::DeliverTimeGain() {

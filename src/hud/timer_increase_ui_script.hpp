@@ -24,6 +24,8 @@ public:
 
     Handle<RectTransform> theRect;
     Handle<Label> theText;
+    /// The HUD's "SafeArea": the score, the pause button, health and ammunition along the top.
+    Handle<SceneNode> hudArea;
     /// Scaled frames since the trigger (forced on near the end of the clock and at a level change).
     float animTimer = 0;
     /// World point the pop-up belongs to.
@@ -34,6 +36,10 @@ public:
     float fadeValue = 0;
     /// Seconds still to be delivered to the clock (a gain counts when it arrives).
     float timeIncreaseAmount = 0;
+    /// Size of the text in pixels, measured when it was set (by digits of kDigitAdvance).
+    Vec2 textSize;
+    /// A digit's width as a share of the font size (DejaVu Sans: 0.64).
+    static constexpr float kDigitAdvance = 0.64f;
     /// Points and losses rise and fade; gains fly to the clock.
     bool justMoveUpwards = true;
     /// Where gains fly to: the clock's place, as an anchored position in pixels.
@@ -58,6 +64,12 @@ private:
     void BoopClock(float direction);
     /// Whatever this pop-up still carries goes to the clock now.
     void DeliverTimeGain();
+    static const TextMeasure& DigitWidthMeasure();
+    /// The text parsed for measuring, its room kept.
+    RichText measured;
+    /// Moves the pop-up's text back onto the screen and below the HUD pieces along the top
+    /// edge that it would cover, however high up it was triggered.
+    void KeepClearOfTheTop(RectTransform& rect);
     /// The label's colour without its opacity: red for losses in the VidevOdiv mode.
     Rgba BaseColor() const;
 };

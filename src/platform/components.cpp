@@ -11,13 +11,14 @@
 namespace ht {
 
 void registerPlatformComponents(ComponentRegistry& registry) {
-    registry.add<BoxCollider2D>();
-    registry.add<CapsuleCollider2D>();
-    registry.add<CircleCollider2D>();
-    registry.add<PolygonCollider2D>();
-    registry.add<BoxCollider>();
-    registry.add<SphereCollider>();
-    registry.add<AudioSource>();
+    // A body may be made of several shapes, and a node may play several sounds.
+    registry.add<BoxCollider2D>(ComponentLimit::Many);
+    registry.add<CapsuleCollider2D>(ComponentLimit::Many);
+    registry.add<CircleCollider2D>(ComponentLimit::Many);
+    registry.add<PolygonCollider2D>(ComponentLimit::Many);
+    registry.add<BoxCollider>(ComponentLimit::Many);
+    registry.add<SphereCollider>(ComponentLimit::Many);
+    registry.add<AudioSource>(ComponentLimit::Many);
     registerRenderComponents(registry);
     registerInterfaceComponents(registry);
     registerAnimationComponents(registry);

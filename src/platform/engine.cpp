@@ -1,6 +1,8 @@
 #include "platform/engine.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/audio.hpp"
 #include "platform/content_location.hpp"
@@ -28,6 +30,7 @@ Engine::Engine(EngineConfig config)
       preferences_(std::make_unique<MemoryPreferences>()),
       cloudStore_(std::make_unique<MemoryCloudStore>()),
       achievements_(std::make_unique<MemoryAchievements>()),
+      bestRuns_(std::make_unique<MemoryBestRuns>()),
       sceneFiles_(std::make_unique<SceneFiles>(*this)),
       clips_(std::make_unique<AudioClips>(contentDir_ + "/audio")) {
     gCurrent = this;
@@ -35,7 +38,10 @@ Engine::Engine(EngineConfig config)
     activeScene_->setLive();
     persistentScene_ = std::make_unique<Scene>(*this, "KeptAcrossLoads", -1);
     persistentScene_->setLive();
-    for (ComponentList& list : lists_) list.items.reserve(1024);
+    for (ComponentList& list : lists_) {
+        list.items.reserve(1024);
+        list.mayRun.reserve(1024);
+    }
     toDestroy_.reserve(64);
     readBuildList();
     localisation_.loadTables(contentDir_, log_);
@@ -64,6 +70,10 @@ void Engine::setStorage(std::unique_ptr<Preferences> prefs, std::unique_ptr<Clou
     localisation_.attachPreferences(preferences_.get());
     if (cloud) cloudStore_ = std::move(cloud);
     if (achievements) achievements_ = std::move(achievements);
+}
+
+void Engine::setBestRuns(std::unique_ptr<BestRuns> runs) {
+    if (runs) bestRuns_ = std::move(runs);
 }
 
 void Engine::readBuildList() {
@@ -101,7 +111,7 @@ void Engine::step(float unscaledSeconds) {
         std::vector<Component*>& all = lists_[kAll].items;
         for (size_t i = 0; i < all.size(); ++i) {
             Component* c = all[i];
-            if (!c || !c->isActiveAndEnabled()) continue;
+            if (!c || !c->isActiveAndEnabled()) continue;  // rare: no need to pass over quickly
             if (focus) c->onApplicationFocus(focusEvent_);
             if (suspend && all[i] == c) c->onApplicationSuspend(suspendEvent_);
         }
@@ -111,26 +121,20 @@ void Engine::step(float unscaledSeconds) {
 
     // Index loops throughout: a step may register components (they join next frame) or
     // remove them (their slots empty at once).
-    std::vector<Component*>& unstarted = lists_[kUnstarted].items;
-    for (size_t i = 0; i < unstarted.size(); ++i) {
-        Component* c = unstarted[i];
-        if (c && c->isActiveAndEnabled()) {
-            removeFromList(kUnstarted, *c);
-            c->started_ = true;
-            c->onStart();
-        }
-    }
+    forEachActive(kUnstarted, [this](Component& c, size_t) {
+        removeFromList(kUnstarted, c);
+        c.started_ = true;
+        c.onStart();
+    });
     // The store's load result, on the main thread, once the scene's first-frame calls are done.
     cloudStore_->deliverQueuedLoadNotification();
     // A component whose step is the empty default leaves that step's list after running it once.
     auto runStep = [this](List list, Component::Steps step, void (Component::*call)()) {
-        std::vector<Component*>& items = lists_[list].items;
-        for (size_t i = 0; i < items.size(); ++i) {
-            Component* c = items[i];
-            if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
-            (c->*call)();
-            if (!(c->steps_ & step) && items[i] == c) removeFromList(list, *c);
-        }
+        forEachActive(list, [&](Component& c, size_t slot) {
+            if (!c.started_) return;
+            (c.*call)();
+            if (!(c.steps_ & step) && lists_[list].items[slot] == &c) removeFromList(list, c);
+        });
     };
     runStep(kUpdating, Component::kUpdates, &Component::update);
     runStep(kAnimating, Component::kAnimates, &Component::animationStep);
@@ -147,9 +151,37 @@ void Engine::step(float unscaledSeconds) {
 // --- Component lists ------------------------------------------------------------------------
 
 void Engine::addToList(List list, Component& c) {
-    std::vector<Component*>& items = lists_[list].items;
-    c.slots_[list] = static_cast<std::uint32_t>(items.size());
-    items.push_back(&c);
+    ComponentList& l = lists_[list];
+    c.slots_[list] = static_cast<std::uint32_t>(l.items.size());
+    l.items.push_back(&c);
+    l.mayRun.push_back(1);
+}
+
+template <class Fn>
+void Engine::forEachActive(List list, Fn fn) {
+    ComponentList& l = lists_[list];
+    for (size_t i = nextMayRun(l, 0); i < l.items.size(); i = nextMayRun(l, i + 1)) {
+        Component* c = l.items[i];
+        if (!c) continue;
+        if (!c->isActiveAndEnabled()) {
+            l.mayRun[i] = 0;  // until it becomes active again
+            continue;
+        }
+        fn(*c, i);
+    }
+}
+
+size_t Engine::nextMayRun(const ComponentList& l, size_t from) {
+    const size_t n = l.items.size();
+    if (from >= n) return n;
+    // Most of a level's components wait inactive: their bytes are passed over many at a time.
+    const void* next = std::memchr(l.mayRun.data() + from, 1, n - from);
+    return next ? static_cast<size_t>(static_cast<const std::uint8_t*>(next) - l.mayRun.data()) : n;
+}
+
+void Engine::markMayRun(Component& c) {
+    for (int list = kAll; list < kListCount; ++list)
+        if (c.slots_[list] != Component::kNoSlot) lists_[list].mayRun[c.slots_[list]] = 1;
 }
 
 void Engine::removeFromList(List list, Component& c) {
@@ -164,12 +196,14 @@ void Engine::closeUp(List list) {
     ComponentList& l = lists_[list];
     if (!l.holes) return;
     size_t kept = 0;
-    for (Component* c : l.items)
-        if (c) {
+    for (size_t i = 0; i < l.items.size(); ++i)
+        if (Component* c = l.items[i]) {
             c->slots_[list] = static_cast<std::uint32_t>(kept);
+            l.mayRun[kept] = l.mayRun[i];
             l.items[kept++] = c;
         }
     l.items.resize(kept);
+    l.mayRun.resize(kept);
     l.holes = false;
 }
 
@@ -186,6 +220,10 @@ void Engine::mergePendingComponents() {
     for (Component* c : pending) c->slots_[kPending] = Component::kNoSlot;
     for (List list : {kAll, kUnstarted, kUpdating, kAnimating, kLateUpdating}) mergeInto(list, pending);
     pending.clear();
+    lists_[kPending].mayRun.clear();
+    // What joined may have used room kept for copies still to come: it is made again now, in a
+    // frame where something new arrived anyway, not in the frame a copy arrives.
+    keepRoomAhead();
 }
 
 void Engine::mergeInto(List list, const std::vector<Component*>& sortedPending) {
@@ -223,6 +261,7 @@ void Engine::mergeInto(List list, const std::vector<Component*>& sortedPending) 
         }
     }
     for (size_t k = 0; k < items.size(); ++k) items[k]->slots_[list] = static_cast<std::uint32_t>(k);
+    lists_[list].mayRun.assign(items.size(), 1);  // looked at again once, as they come
 }
 
 // --- Component lifecycle ----------------------------------------------------------------------
@@ -242,6 +281,7 @@ void Engine::unregisterComponent(Component& c) {
 
 void Engine::componentBecameActive(Component& c) {
     if (c.destroyRequested()) return;
+    markMayRun(c);
     if (!c.created_) {
         c.created_ = true;
         c.onCreate();
@@ -370,7 +410,8 @@ Engine::ReadyTree Engine::buildAhead(std::string_view resourceName, const std::f
 }
 
 Engine::ReadyTree Engine::readyAhead(std::unique_ptr<SceneNode> tree, const std::function<void(SceneNode&)>& prepare) {
-    ReadyTree ready{std::move(tree), {}, {}};
+    ReadyTree ready;
+    ready.tree = std::move(tree);
     ready.tree->getComponentsInChildren<Collider2D>(ready.colliders2d);
     ready.tree->getComponentsInChildren<Collider3D>(ready.colliders3d);
     std::sort(ready.colliders2d.begin(), ready.colliders2d.end(),
@@ -380,14 +421,61 @@ Engine::ReadyTree Engine::readyAhead(std::unique_ptr<SceneNode> tree, const std:
     if (prepare) prepare(*ready.tree);
     prepareAhead(*ready.tree);
     // Room in the run lists for the copy's components and for what its start makes beside it
-    // (markers, health dots, followers' targets), with some to spare.
+    // (markers, health dots, followers' targets), with some to spare. The room is kept until
+    // the copy arrives, however many other components join the lists before it.
     const size_t components = countComponents(*ready.tree);
     constexpr size_t kMadeAtStart = 32;
-    for (ComponentList& list : lists_)
-        list.items.reserve(std::max(list.items.capacity(), list.items.size()) + components + kMadeAtStart);
+    ready.engine_ = this;
+    ready.room_ = components + kMadeAtStart;
+    roomAhead_ += ready.room_;
+    keepRoomAhead();
     // Room to retire as many objects in one frame as the copy holds (a start may drop parts).
     graveyard_.reserve(std::max(graveyard_.capacity(), graveyard_.size()) + components + countNodes(*ready.tree));
     return ready;
+}
+
+Engine::ReadyTree::ReadyTree(ReadyTree&& other) noexcept
+    : tree(std::move(other.tree)),
+      colliders2d(std::move(other.colliders2d)),
+      colliders3d(std::move(other.colliders3d)),
+      engine_(other.engine_),
+      room_(other.room_) {
+    other.engine_ = nullptr;
+    other.room_ = 0;
+}
+
+Engine::ReadyTree& Engine::ReadyTree::operator=(ReadyTree&& other) noexcept {
+    if (this == &other) return *this;
+    if (engine_) engine_->roomAhead_ -= std::min(engine_->roomAhead_, room_);
+    tree = std::move(other.tree);
+    colliders2d = std::move(other.colliders2d);
+    colliders3d = std::move(other.colliders3d);
+    engine_ = other.engine_;
+    room_ = other.room_;
+    other.engine_ = nullptr;
+    other.room_ = 0;
+    return *this;
+}
+
+Engine::ReadyTree::~ReadyTree() {
+    if (engine_) engine_->roomAhead_ -= std::min(engine_->roomAhead_, room_);
+}
+
+size_t Engine::runListRoom() const {
+    size_t room = SIZE_MAX;
+    for (const ComponentList& list : lists_) {
+        room = std::min(room, list.items.capacity() - list.items.size());
+        room = std::min(room, list.mayRun.capacity() - list.mayRun.size());
+    }
+    return room;
+}
+
+void Engine::keepRoomAhead() {
+    for (ComponentList& list : lists_) {
+        const size_t wanted = list.items.size() + roomAhead_;
+        if (list.items.capacity() < wanted) list.items.reserve(wanted);
+        if (list.mayRun.capacity() < list.items.capacity()) list.mayRun.reserve(list.items.capacity());
+    }
 }
 
 std::unique_ptr<SceneNode> Engine::renumbered(ReadyTree ready) {

@@ -30,6 +30,7 @@ class SceneFiles;
 class Preferences;
 class CloudStore;
 class Achievements;
+class BestRuns;
 class Collider2D;
 class Collider3D;
 
@@ -93,6 +94,9 @@ public:
     Preferences& preferences() { return *preferences_; }
     CloudStore& cloudStore() { return *cloudStore_; }
     Achievements& achievements() { return *achievements_; }
+    BestRuns& bestRuns() { return *bestRuns_; }
+    /// Replaces the store of best runs (the default one lives in memory).
+    void setBestRuns(std::unique_ptr<BestRuns> runs);
     /// Replaces the storage services (the default ones live in memory).
     void setStorage(std::unique_ptr<Preferences> prefs, std::unique_ptr<CloudStore> cloud,
                     std::unique_ptr<Achievements> achievements);
@@ -150,6 +154,17 @@ public:
         std::vector<Collider2D*> colliders2d;  // in order of construction
         std::vector<Collider3D*> colliders3d;
         explicit operator bool() const { return tree != nullptr; }
+
+        ReadyTree() = default;
+        ReadyTree(ReadyTree&& other) noexcept;
+        ReadyTree& operator=(ReadyTree&& other) noexcept;
+        /// A copy dropped unplaced gives back the room kept for it in the run lists.
+        ~ReadyTree();
+
+    private:
+        friend class Engine;
+        Engine* engine_ = nullptr;
+        size_t room_ = 0;  // list entries kept for it: its components and what its start makes
     };
     /// Builds a copy of the template now (when a scene starts): prepare runs on it first
     /// (setting what its user will set), then every component's prepareAhead. Also makes room
@@ -162,6 +177,8 @@ public:
     /// fresh copy would enter (its colliders numbered as if built now).
     SceneNode& instantiate(ReadyTree ready, SceneNode* parent = nullptr);
     SceneNode& instantiate(ReadyTree ready, Vec3 position, Quat rotation, SceneNode* parent = nullptr);
+    /// The fewest entries any run list can take before it must grow (allocate).
+    size_t runListRoom() const;
     /// Runs prepareAhead of every component of a tree: one built ahead, or one waiting inactive
     /// in the scene for its start.
     void prepareAhead(SceneNode& tree);
@@ -199,8 +216,20 @@ private:
     enum List : int { kAll, kUnstarted, kUpdating, kAnimating, kLateUpdating, kPending, kListCount };
     struct ComponentList {
         std::vector<Component*> items;
+        /// Beside each item: 0 once it was found inactive, until it becomes active again. The
+        /// frame's loops skip those without reaching into the component, so the many inactive
+        /// ones a level keeps (pools, copies built ahead) cost a byte each to pass over.
+        std::vector<std::uint8_t> mayRun;
         bool holes = false;
     };
+    /// The component has just become active: the frame's lists reach it again.
+    void markMayRun(Component& c);
+    /// fn(component, slot) for each active component of the list, in its order (an index
+    /// loop: fn may add components, which join next frame, or remove them).
+    template <class Fn>
+    void forEachActive(List list, Fn fn);
+    /// The first item at or after from that may run (the list's size when none).
+    static size_t nextMayRun(const ComponentList& l, size_t from);
     void addToList(List list, Component& c);
     void removeFromList(List list, Component& c);
     void closeUp(List list);
@@ -240,6 +269,7 @@ private:
     std::unique_ptr<Preferences> preferences_;
     std::unique_ptr<CloudStore> cloudStore_;
     std::unique_ptr<Achievements> achievements_;
+    std::unique_ptr<BestRuns> bestRuns_;
     std::unique_ptr<SceneFiles> sceneFiles_;
     std::unique_ptr<AudioClips> clips_;
     std::vector<std::unique_ptr<AudioMixer>> mixers_;
@@ -260,6 +290,10 @@ private:
     // Destroyed objects, freed at the end of the next frame (or with the engine), never while
     // one of them may still be running: a component may destroy itself at once.
     std::vector<std::unique_ptr<Object>> graveyard_;
+    /// List entries the copies built ahead and not yet placed will take when they arrive: every
+    /// run list keeps at least this much room beyond its size, whatever joins it meanwhile.
+    size_t roomAhead_ = 0;
+    void keepRoomAhead();
     std::uint64_t nextSerial_ = 1;
     bool hasFocusEvent_ = false, focusEvent_ = true;
     bool hasSuspendEvent_ = false, suspendEvent_ = false;

@@ -1,5 +1,6 @@
 #include "platform/file_storage.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "platform/plain_file.hpp"
 #include "platform/services.hpp"
 
 namespace ht {
@@ -68,8 +71,12 @@ constexpr int kMaxNesting = 8;                  // the game writes two levels
 /// The value as it stands in the file, cut to a short piece for a log line.
 std::string shortDump(const json& value) {
     std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
-    return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+    return escapeControlCharacters(text.size() > 40 ? text.substr(0, 37) + "..." : text);  // DEL stays raw in JSON
 }
+
+/// A key as it stands in the file, quoted, its control characters escaped and cut short: a
+/// key holding a line break must not split the log line that quotes it.
+std::string shortKey(const std::string& key) { return shortDump(json(key)); }
 
 /// Refuses deep nesting before the parser sees it.
 bool nestingWithin(const std::string& text, int limit) {
@@ -140,7 +147,7 @@ bool readInts(const json& doc, const char* key, std::map<std::string, int>& out,
     for (auto it = object->begin(); it != object->end(); ++it) {
         std::int64_t n = 0;
         if (!wholeNumber(*it, INT_MIN, INT_MAX, n)) {
-            problem = std::string("\"") + key + "\".\"" + it.key() + "\" is " + shortDump(*it) +
+            problem = std::string("\"") + key + "\"." + shortKey(it.key()) + " is " + shortDump(*it) +
                       ", not a whole number within the range of the game's values";
             return false;
         }
@@ -166,7 +173,7 @@ bool parsePreferencesText(const std::string& text, std::map<std::string, int>& v
     if (!textObject) return false;
     for (auto it = textObject->begin(); it != textObject->end(); ++it) {
         if (!it->is_string()) {
-            problem = "\"texts\".\"" + it.key() + "\" is " + shortDump(*it) + ", not a string";
+            problem = "\"texts\"." + shortKey(it.key()) + " is " + shortDump(*it) + ", not a string";
             return false;
         }
         readTexts[it.key()] = it->get<std::string>();
@@ -196,14 +203,14 @@ bool parseStoreText(const std::string& text, StoreValues& values, std::string& p
     for (auto it = written->begin(); it != written->end(); ++it) {
         std::int64_t ms = 0;
         if (!wholeNumber(*it, 0, INT64_MAX, ms)) {
-            problem = "\"written\".\"" + it.key() + "\" is " + shortDump(*it) + ", not a time in milliseconds";
+            problem = "\"written\"." + shortKey(it.key()) + " is " + shortDump(*it) + ", not a time in milliseconds";
             return false;
         }
         if (auto v = read.find(it.key()); v != read.end()) v->second.writtenMs = ms;
     }
     for (auto it = policies->begin(); it != policies->end(); ++it) {
         if (*it != "highest" && *it != "latest") {
-            problem = "\"policies\".\"" + it.key() + "\" is " + shortDump(*it) + ", not \"highest\" or \"latest\"";
+            problem = "\"policies\"." + shortKey(it.key()) + " is " + shortDump(*it) + ", not \"highest\" or \"latest\"";
             return false;
         }
         if (auto v = read.find(it.key()); v != read.end())
@@ -244,11 +251,112 @@ std::string achievementsText(const std::set<std::string>& unlocked) {
     return documentText({{"format", 1}, {"unlocked", unlocked}});
 }
 
+// --- Best runs ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr int kMaxBytesPerFrame = 64;
+constexpr std::size_t kMaxZoneName = 200;
+
+std::string base64(const std::string& bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t n = static_cast<std::uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) n |= static_cast<std::uint8_t>(bytes[i + 2]);
+        out += kBase64[(n >> 18) & 63];
+        out += kBase64[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kBase64[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kBase64[n & 63] : '=';
+    }
+    return out;
+}
+
+/// The bytes of a base64 text, or false for anything else (line breaks included).
+bool fromBase64(const std::string& text, std::string& bytes) {
+    if (text.size() % 4 != 0) return false;
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t n = 0;
+        int padding = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            char c = text[i + k];
+            const char* at = c ? std::strchr(kBase64, c) : nullptr;
+            if (c == '=' && i + 4 == text.size() && k >= 2) {
+                ++padding;
+                n <<= 6;
+                continue;
+            }
+            if (!at || padding) return false;
+            n = (n << 6) | static_cast<std::uint32_t>(at - kBase64);
+        }
+        out += static_cast<char>((n >> 16) & 255);
+        if (padding < 2) out += static_cast<char>((n >> 8) & 255);
+        if (padding < 1) out += static_cast<char>(n & 255);
+    }
+    bytes.swap(out);
+    return true;
+}
+
+}  // namespace
+
+bool parseBestRunText(const std::string& text, BestRun& run, std::string& problem) {
+    json doc;
+    if (!readDocument(text, doc, problem)) return false;
+    BestRun read;
+    auto seconds = doc.find("seconds");
+    if (seconds == doc.end() || !seconds->is_number() || !std::isfinite(seconds->get<double>()) ||
+        seconds->get<double>() <= 0 || seconds->get<double>() > kBestRunMaxFrames)
+        return problem = "\"seconds\" is missing or not a time the game keeps", false;
+    read.seconds = seconds->get<float>();
+    std::int64_t bytesPerFrame = 0;
+    auto size = doc.find("bytesPerFrame");
+    if (size == doc.end() || !wholeNumber(*size, 1, kMaxBytesPerFrame, bytesPerFrame))
+        return problem = "\"bytesPerFrame\" is missing or not within 1..64", false;
+    read.bytesPerFrame = static_cast<int>(bytesPerFrame);
+    auto frames = doc.find("frames");
+    if (frames == doc.end() || !frames->is_string() || !fromBase64(frames->get<std::string>(), read.frames))
+        return problem = "\"frames\" is missing or not base64", false;
+    if (read.frames.empty() || read.frames.size() % read.bytesPerFrame != 0 || read.frameCount() > kBestRunMaxFrames)
+        return problem = "\"frames\" does not hold whole frames within the longest run kept", false;
+    if (auto splits = doc.find("splits"); splits != doc.end()) {
+        if (!splits->is_array() || splits->size() > kBestRunMaxSplits)
+            return problem = "\"splits\" is not a list of at most 256", false;
+        for (const json& split : *splits) {
+            std::int64_t frame = 0;
+            if (!split.is_object() || !split.contains("zone") || !split["zone"].is_string() ||
+                split["zone"].get_ref<const std::string&>().size() > kMaxZoneName || !split.contains("frame") ||
+                !wholeNumber(split["frame"], 0, read.frameCount(), frame) || !split.contains("seconds") ||
+                !split["seconds"].is_number() || !(split["seconds"].get<double>() >= 0) ||
+                !(split["seconds"].get<double>() <= read.seconds))
+                return problem = "\"splits\" holds " + shortDump(split) + ", not a zone, a frame and a time of the run", false;
+            read.splits.push_back({split["zone"].get<std::string>(), static_cast<int>(frame), split["seconds"].get<float>()});
+        }
+    }
+    run = std::move(read);
+    return true;
+}
+
+std::string bestRunText(const BestRun& run) {
+    json splits = json::array();
+    for (const BestRunSplit& split : run.splits)
+        splits.push_back({{"zone", split.zone}, {"frame", split.frame}, {"seconds", split.seconds}});
+    return documentText({{"format", 1},
+                         {"seconds", run.seconds},
+                         {"bytesPerFrame", run.bytesPerFrame},
+                         {"frames", base64(run.frames)},
+                         {"splits", splits}});
+}
+
 // --- Faults -------------------------------------------------------------------------------------
 
 namespace {
 
 void (*storageWrittenHook)() = nullptr;
+bool (*storageWriterCheck)() = nullptr;
 
 void afterWrite() {
     if (storageWrittenHook) storageWrittenHook();
@@ -323,13 +431,33 @@ std::string linkUnderFreshName(const std::string& path, const std::string& targe
 
 void setStorageFaultHook(StorageFaultHook hook) { faultHook() = std::move(hook); }
 void setStorageWrittenHook(void (*hook)()) { storageWrittenHook = hook; }
+void setStorageWriterCheck(bool (*check)()) { storageWriterCheck = check; }
 
 // --- Folders and files --------------------------------------------------------------------------
+
+std::string escapeControlCharacters(const std::string& text) {
+    std::string shown;
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) shown += c;
+        else if (c == '\n') shown += "\\n";
+        else if (c == '\t') shown += "\\t";
+        else if (c == '\r') shown += "\\r";
+        else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
+void StorageFolder::say(const std::string& line) { log_.info(escapeControlCharacters(line)); }
 
 void StorageFolder::reportSaveFailure(const std::string& path, const std::string& error) {
     if (failureReported_) return;
     failureReported_ = true;
-    log_.info("Storage: cannot save " + path + " (" + error +
+    say("Storage: cannot save " + path + " (" + error +
               "); playing on, changes are kept until the game closes and saving is tried again at each save");
 }
 
@@ -338,7 +466,7 @@ bool StorageFolder::checkPresent(const std::string& what) {
         missingReported_ = false;
         return true;
     }
-    if (!missingReported_) log_.info("Storage: the " + what + " " + dir_ + " is not there (or not a folder); playing on from this computer's copy");
+    if (!missingReported_) say("Storage: the " + what + " " + dir_ + " is not there (or not a folder); playing on from this computer's copy");
     missingReported_ = true;
     return false;
 }
@@ -346,7 +474,7 @@ bool StorageFolder::checkPresent(const std::string& what) {
 void StorageFolder::reportLockTimeout(const std::string& path) {
     if (lockTimeoutReported_) return;
     lockTimeoutReported_ = true;
-    log_.info("Storage: another game has held " + path + " for more than " + std::to_string(kLockWaitMs / 1000) +
+    say("Storage: another game has held " + path + " for more than " + std::to_string(kLockWaitMs / 1000) +
               " s; saving without waiting for it");
 }
 
@@ -384,43 +512,22 @@ StorageFile::StorageFile(std::shared_ptr<StorageFolder> folder, const std::strin
 void StorageFile::logOnce(const std::string& line) {
     // A file read at every save says what is wrong with it once, until a save goes through.
     if (!saidLines_.insert(line).second) return;
-    folder_->log().info(line);
+    folder_->say(line);
 }
 
 StorageFile::Read StorageFile::readAndCheck(const std::string& path, const Parser& parse, std::string& problem) {
     if (int fault = faultAt(StorageStep::Read, path); fault > 0) return problem = errorText(fault), Read::Unreadable;
-    // Without blocking: a pipe standing in for the file must not hang the game.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT) return Read::Missing;
-        return problem = errorText(errno), Read::Unreadable;
-    }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0) {
-        problem = errorText(errno);
-        ::close(fd);
-        return Read::Unreadable;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return problem = S_ISDIR(st.st_mode) ? "a folder stands in its place" : "it is not a plain file", Read::Damaged;
-    }
     std::string text;
-    char buffer[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            problem = errorText(errno);
-            ::close(fd);
-            return Read::Unreadable;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kMaxFileBytes) break;  // the parser refuses it by its size
+    int error = 0;
+    switch (readPlainFile(path, kMaxFileBytes, text, error)) {
+        case FileRead::Ok: return parse(text, problem) ? Read::Ok : Read::Damaged;
+        case FileRead::Missing: return Read::Missing;
+        case FileRead::Folder: return problem = "a folder stands in its place", Read::Damaged;
+        case FileRead::NotRegular: return problem = "it is not a plain file", Read::Damaged;
+        case FileRead::TooLarge: return problem = "larger than the game ever writes", Read::Damaged;
+        case FileRead::Failed: break;
     }
-    ::close(fd);
-    return parse(text, problem) ? Read::Ok : Read::Damaged;
+    return problem = errorText(error), Read::Unreadable;
 }
 
 std::string StorageFile::setAside(const std::string& path, std::string& error) {
@@ -469,13 +576,31 @@ StorageFile::State StorageFile::load(const Parser& parse) {
         std::string error;
         std::string aside = setAside(previousPath_, error);
         if (aside.empty()) leavePreviousAlone_ = true;
-        folder_->log().info("Storage: " + previousPath_ + " is damaged too (" + previousProblem + "); " +
+        folder_->say("Storage: " + previousPath_ + " is damaged too (" + previousProblem + "); " +
                             (aside.empty() ? "it could not be set aside (" + error + ") and is left as it is" : "kept as " + aside));
     } else if (previous == Read::Unreadable) {
         leavePreviousAlone_ = true;
     }
     if (previous == Read::Ok) return State::LoadedPrevious;
     return main == Read::Unreadable ? State::Unreadable : State::Damaged;
+}
+
+void StorageFile::removeLeftovers() {
+    const std::string folder = folderOf(path_);
+    const std::string stems[] = {temporaryStem(path_), temporaryStem(previousPath_)};
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    const std::time_t anHourAgo = std::time(nullptr) - 3600;
+    while (dirent* entry = ::readdir(d)) {
+        std::string path = folder + "/" + entry->d_name;
+        bool ours = false;
+        for (const std::string& stem : stems) ours = ours || path.compare(0, stem.size(), stem) == 0;
+        struct stat st{};
+        // Never a link or anything else someone put there under such a name.
+        if (ours && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime <= anHourAgo)
+            ::unlink(path.c_str());
+    }
+    ::closedir(d);
 }
 
 void StorageFile::keepPrevious() {
@@ -522,6 +647,15 @@ bool StorageFile::save(const std::string& text) {
     if (fault > 0) return fail(fault, -1);
     int fd = createTemporary(path_, temp);
     if (fd < 0) return fail(errno, -1);
+    // The new file takes the place of the old one with its permissions (a file the player made
+    // read-only stays read-only) and, for a game run as root, its owner.
+    struct stat old{};
+    if (::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Only root may give a file away; an ordinary player's file is theirs already.
+        }
+        ::fchmod(fd, old.st_mode & 0777);
+    }
     if (fault == kStopDead) {
         writeAll(fd, text.data(), text.size() / 2);
         ::close(fd);
@@ -576,9 +710,11 @@ FilePreferences::FilePreferences(std::shared_ptr<StorageFolder> folder)
 void FilePreferences::read() {
     std::map<std::string, int> values;
     std::map<std::string, std::string> texts;
-    file_.load([&](const std::string& text, std::string& problem) {
+    StorageFile::State state = file_.load([&](const std::string& text, std::string& problem) {
         return parsePreferencesText(text, values, texts, problem);
     });
+    // A file gone bad since it was read takes nothing away from the settings in play.
+    if (state == StorageFile::State::Damaged || state == StorageFile::State::Unreadable) return;
     for (const std::string& key : changedValues_) {
         auto it = values_.find(key);
         if (it == values_.end()) values.erase(key);
@@ -621,6 +757,7 @@ void FilePreferences::setText(const std::string& key, const std::string& value) 
 
 void FilePreferences::save() {
     StorageLock lock(folder_.get());
+    if (lock.held()) file_.removeLeftovers();
     read();  // another game on the folder may have changed other settings
     file_.save(preferencesText(values_, texts_));
 }
@@ -676,12 +813,16 @@ bool FileCloudStore::write(const std::string& key, int value, SyncPolicy policy,
 
 void FileCloudStore::save() {
     StorageLock deviceLock(deviceFolder_.get()), cloudLock(cloudFolder_.get());
+    if (deviceLock.held()) device_.removeLeftovers();
+    if (cloud_ && cloudLock.held()) cloud_->removeLeftovers();
     pullDevice();             // another game on this computer may have saved since
     if (cloud_) pullCloud();  // and another computer there
     std::string text = storeText(values_);
     device_.save(text);
     if (cloud_ && isDirectory(cloudFolder_->dir()) && cloud_->writable()) cloud_->save(text);
 }
+
+bool FileCloudStore::savesRefused() const { return !device_.writable() || (storageWriterCheck && !storageWriterCheck()); }
 
 // --- Achievements -------------------------------------------------------------------------------
 
@@ -716,6 +857,8 @@ void FileAchievements::pullCloud() {
 bool FileAchievements::unlock(const std::string& id) {
     if (unlocked_.count(id)) return false;
     StorageLock deviceLock(deviceFolder_.get()), cloudLock(cloudFolder_.get());
+    if (deviceLock.held()) device_.removeLeftovers();
+    if (cloud_ && cloudLock.held()) cloud_->removeLeftovers();
     pullDevice();
     if (cloud_) pullCloud();
     if (!unlocked_.insert(id).second) return false;
@@ -724,6 +867,45 @@ bool FileAchievements::unlock(const std::string& id) {
     device_.save(text);
     if (cloud_ && isDirectory(cloudFolder_->dir()) && cloud_->writable()) cloud_->save(text);
     return true;
+}
+
+// --- Best runs ----------------------------------------------------------------------------------
+
+FileBestRuns::FileBestRuns(std::shared_ptr<StorageFolder> folder) : folder_(std::move(folder)) {}
+
+std::string FileBestRuns::fileName(int level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "best_run_%02d.json", level);
+    return name;
+}
+
+StorageFile& FileBestRuns::file(int level) {
+    std::unique_ptr<StorageFile>& file = files_[level];
+    if (!file) file = std::make_unique<StorageFile>(folder_, fileName(level));
+    return *file;
+}
+
+bool FileBestRuns::find(int level, BestRun& run) {
+    StorageLock lock(folder_.get());
+    BestRun read;
+    StorageFile::State state =
+        file(level).load([&](const std::string& text, std::string& problem) { return parseBestRunText(text, read, problem); });
+    if (state != StorageFile::State::Loaded && state != StorageFile::State::LoadedPrevious) return false;
+    run = std::move(read);
+    return true;
+}
+
+bool FileBestRuns::offer(int level, const BestRun& run) {
+    if (run.frameCount() <= 0 || run.frameCount() > kBestRunMaxFrames || !(run.seconds > 0)) return false;
+    StorageLock lock(folder_.get());
+    BestRun stored;
+    StorageFile& f = file(level);
+    StorageFile::State state =
+        f.load([&](const std::string& text, std::string& problem) { return parseBestRunText(text, stored, problem); });
+    bool haveStored = state == StorageFile::State::Loaded || state == StorageFile::State::LoadedPrevious;
+    if (haveStored && stored.seconds <= run.seconds) return false;
+    if (!f.writable()) return false;
+    return f.save(bestRunText(run));
 }
 
 }  // namespace ht

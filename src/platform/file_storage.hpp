@@ -31,9 +31,15 @@ bool ensureDirectory(const std::string& path);
 /// Called after each change the game makes in a storage folder (a file saved, a damaged one set
 /// aside), e.g. to copy the folder to the browser's durable storage; nullptr for none.
 void setStorageWrittenHook(void (*hook)());
+/// Asked whether this game may keep its folders now (in the browser: the one tab that holds
+/// the data folder); while it says no, the store refuses saves. nullptr: always.
+void setStorageWriterCheck(bool (*check)());
 bool isDirectory(const std::string& path);
 /// Both paths name the same existing folder.
 bool sameDirectory(const std::string& a, const std::string& b);
+/// The text with its control characters escaped ("\n", "\x01"), for a log line that quotes
+/// names from outside (folders, keys): each message stays one line.
+std::string escapeControlCharacters(const std::string& text);
 
 // --- File contents ------------------------------------------------------------------------------
 // Each parser accepts only what the game itself writes (format 1, every value of its type and
@@ -46,6 +52,8 @@ bool parseStoreText(const std::string& text, StoreValues& values, std::string& p
 std::string storeText(const StoreValues& values);
 bool parseAchievementsText(const std::string& text, std::set<std::string>& unlocked, std::string& problem);
 std::string achievementsText(const std::set<std::string>& unlocked);
+bool parseBestRunText(const std::string& text, BestRun& run, std::string& problem);
+std::string bestRunText(const BestRun& run);
 
 // --- Faults, for tests --------------------------------------------------------------------------
 
@@ -67,7 +75,8 @@ class StorageFolder {
 public:
     StorageFolder(std::string dir, Log& log) : dir_(std::move(dir)), log_(log) {}
     const std::string& dir() const { return dir_; }
-    Log& log() { return log_; }
+    /// Logs one line, its control characters escaped.
+    void say(const std::string& line);
     /// Logs a failed save once, until a save in the folder succeeds again.
     void reportSaveFailure(const std::string& path, const std::string& error);
     void reportSaveSuccess() { failureReported_ = false; }
@@ -113,6 +122,10 @@ public:
     bool save(const std::string& text);
     /// False while the file must be left as it is (it could not be read or set aside).
     bool writable() const { return !leaveAlone_; }
+    /// Removes temporary files of this file's saves that a killed game left behind: plain
+    /// files, an hour old or more. Called with the folder's lock held, when no save of ours
+    /// can be running.
+    void removeLeftovers();
     const std::string& path() const { return path_; }
 
 private:
@@ -176,6 +189,7 @@ public:
     bool write(const std::string& key, int value, SyncPolicy policy, int fallback) override;
     /// Merges in the cloud copy, then writes both copies.
     void save() override;
+    bool savesRefused() const override;
     const StoreValues& values() const { return values_; }
 
 private:
@@ -210,6 +224,23 @@ private:
     std::shared_ptr<StorageFolder> cloudFolder_;
     std::unique_ptr<StorageFile> cloud_;
     std::set<std::string> unlocked_;
+};
+
+/// The best run of each level, one file a level ("best_run_NN.json") in the data folder; a
+/// run is only kept on this computer.
+class FileBestRuns : public BestRuns {
+public:
+    explicit FileBestRuns(std::shared_ptr<StorageFolder> folder);
+    bool find(int level, BestRun& run) override;
+    /// Written at once, under the folder's lock, against what is on disk then.
+    bool offer(int level, const BestRun& run) override;
+    static std::string fileName(int level);
+
+private:
+    StorageFile& file(int level);
+
+    std::shared_ptr<StorageFolder> folder_;
+    std::map<int, std::unique_ptr<StorageFile>> files_;
 };
 
 }  // namespace ht

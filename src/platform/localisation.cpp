@@ -1,6 +1,8 @@
 #include "platform/localisation.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -322,6 +324,53 @@ std::string Localisation::prepareRightToLeft(std::string_view text, int maxLineL
         start = end + 1;
     }
     return encode(out);
+}
+
+bool Localisation::followSystemLanguages(const std::vector<std::string>& systemLanguages) {
+    if (preferences_) {
+        const std::string chosen = preferences_->getText(kLanguagePreference, "");
+        for (const Language& language : languages_)
+            if (language.code == chosen) return false;
+    }
+    for (const std::string& locale : systemLanguages) {
+        std::string code = codeOfLocale(locale);
+        if (code == "iw") code = "he";  // the older code for Hebrew
+        for (const Language& language : languages_)
+            if (!code.empty() && language.code == code) {
+                setLanguageCode(code);
+                return true;
+            }
+    }
+    setLanguageCode("en");
+    return true;
+}
+
+std::string Localisation::codeOfLocale(std::string_view locale) {
+    const size_t end = locale.find_first_of("_-.@");
+    std::string code(locale.substr(0, end));
+    std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (code == "c" || code == "posix") return "";
+    return code;
+}
+
+std::vector<std::string> Localisation::environmentLanguages() {
+    std::vector<std::string> out;
+    auto value = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string(v ? v : "");
+    };
+    // GNU's list of languages first; it means nothing under the plain C locale.
+    const std::string list = value("LANGUAGE");
+    std::string locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (locale.empty()) locale = value(name);
+    if (!list.empty() && !codeOfLocale(locale).empty()) {
+        std::istringstream parts(list);
+        for (std::string part; std::getline(parts, part, ':');)
+            if (!part.empty()) out.push_back(part);
+    }
+    if (!locale.empty()) out.push_back(locale);
+    return out;
 }
 
 void Localisation::attachPreferences(Preferences* preferences) {

@@ -66,6 +66,18 @@ public:
     /// becomes current at once; nullptr forgets the store.
     void attachPreferences(Preferences* preferences);
 
+    /// Until the player has chosen a language, the first of the system's languages (locale
+    /// names such as "de_DE.UTF-8" or browser tags such as "pt-BR", most wanted first) that the
+    /// game speaks becomes current, else English. Nothing is stored: the choice stays the
+    /// player's. False when a chosen language stands.
+    bool followSystemLanguages(const std::vector<std::string>& systemLanguages);
+    /// The language code of a locale name or language tag ("de_DE.UTF-8" and "de-AT" give
+    /// "de"; "C" and "POSIX" give ""); lower case.
+    static std::string codeOfLocale(std::string_view locale);
+    /// The system's languages from the environment, most wanted first: the list in LANGUAGE,
+    /// then the first set of LC_ALL, LC_MESSAGES and LANG.
+    static std::vector<std::string> environmentLanguages();
+
 private:
     const Language* current() const;
     std::vector<Language> languages_;

@@ -80,6 +80,6 @@ const FieldTable& ParticleSystem::fields() {
     return table;
 }
 
-void registerParticleComponents(ComponentRegistry& registry) { registry.add<ParticleSystem>(); }
+void registerParticleComponents(ComponentRegistry& registry) { registry.add<ParticleSystem>(ComponentLimit::Many); }
 
 }  // namespace ht

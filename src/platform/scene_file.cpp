@@ -1,15 +1,18 @@
 #include "platform/scene_file.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/field_json.hpp"
 #include "platform/physics2d.hpp"
+#include "platform/plain_file.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_node.hpp"
 
@@ -28,25 +31,38 @@ ComponentRegistry& ComponentRegistry::global() {
     return registry;
 }
 
-void ComponentRegistry::add(const std::string& typeName, ComponentFactory factory) {
-    for (auto& f : factories_)
-        if (f.first == typeName) {
-            f.second = factory;
+void ComponentRegistry::add(const std::string& typeName, ComponentFactory factory, ComponentLimit limit) {
+    for (Entry& f : factories_)
+        if (f.typeName == typeName) {
+            f.factory = factory;
+            f.limit = limit;
             return;
         }
-    factories_.emplace_back(typeName, factory);
+    factories_.push_back({typeName, factory, limit});
 }
 
 std::unique_ptr<Component> ComponentRegistry::make(const std::string& typeName) const {
-    for (const auto& f : factories_)
-        if (f.first == typeName) return f.second();
+    for (const Entry& f : factories_)
+        if (f.typeName == typeName) return f.factory();
     return nullptr;
 }
 
 bool ComponentRegistry::has(const std::string& typeName) const {
-    for (const auto& f : factories_)
-        if (f.first == typeName) return true;
+    for (const Entry& f : factories_)
+        if (f.typeName == typeName) return true;
     return false;
+}
+
+std::vector<std::string> ComponentRegistry::typeNames() const {
+    std::vector<std::string> names;
+    for (const Entry& f : factories_) names.push_back(f.typeName);
+    return names;
+}
+
+ComponentLimit ComponentRegistry::limit(const std::string& typeName) const {
+    for (const Entry& f : factories_)
+        if (f.typeName == typeName) return f.limit;
+    return ComponentLimit::OnePerNode;
 }
 
 // --- Errors and files ----------------------------------------------------------------------------
@@ -99,18 +115,41 @@ void checkNesting(const std::string& text, const std::string& path) {
     }
 }
 
-json readJsonFile(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) fail(path, "", "", "is a folder, not a file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail(path, "", "", "cannot open the file");
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) fail(path, "", "", "cannot read the file");
-    std::string content = text.str();
+/// The text of a content file, read as a plain file within the size limit.
+std::string readFileText(const std::string& path) {
+    std::string content;
+    int error = 0;
+    switch (readPlainFile(path, kMaxSceneFileBytes, content, error)) {
+        case FileRead::Ok: break;
+        case FileRead::Missing: fail(path, "", "", "cannot open the file (no such file)");
+        case FileRead::Folder: fail(path, "", "", "is a folder, not a file");
+        case FileRead::NotRegular: fail(path, "", "", "is not a regular file (a pipe or a device?); scenes are read from files");
+        case FileRead::TooLarge: fail(path, "", "", "is larger than " + sizeText(kMaxSceneFileBytes) + ", the most a scene file may hold");
+        case FileRead::Failed: fail(path, "", "", std::string("cannot read the file (") + std::strerror(error) + ")");
+    }
+    return content;
+}
+
+json parseJsonText(const std::string& content, const std::string& path) {
     checkNesting(content, path);
     try {
-        return json::parse(content);
+        // The parser keeps the last of two equal keys: a file that gives one twice is refused
+        // rather than half read ("nodes" given again as [] would empty the scene).
+        std::vector<std::set<std::string>> keysOfOpenObjects;
+        std::string repeated;
+        json doc = json::parse(content, [&](int, json::parse_event_t event, json& parsed) {
+            if (event == json::parse_event_t::object_start) {
+                keysOfOpenObjects.emplace_back();
+            } else if (event == json::parse_event_t::object_end) {
+                if (!keysOfOpenObjects.empty()) keysOfOpenObjects.pop_back();
+            } else if (event == json::parse_event_t::key && !keysOfOpenObjects.empty() && repeated.empty()) {
+                const std::string& key = parsed.get_ref<const std::string&>();
+                if (!keysOfOpenObjects.back().insert(key).second) repeated = key;
+            }
+            return true;
+        });
+        if (!repeated.empty()) fail(path, "", "", "the key \"" + clipText(repeated) + "\" is given twice in one object");
+        return doc;
     } catch (const json::parse_error& e) {
         fail(path, "", "", std::string("malformed JSON: ") + e.what());
     } catch (const json::exception& e) {
@@ -118,6 +157,8 @@ json readJsonFile(const std::string& path) {
         fail(path, "", "", std::string("unreadable JSON: ") + e.what());
     }
 }
+
+json readJsonFile(const std::string& path) { return parseJsonText(readFileText(path), path); }
 
 void requireFormat(const json& doc, const std::string& file) {
     if (!doc.is_object()) fail(file, "", "", "expected a JSON object at the top");
@@ -385,8 +426,20 @@ private:
         auto type = cj.find("type");
         if (type == cj.end() || !type->is_string()) fail(file, path, "type", "every component needs a \"type\" name");
         std::string typeName = type->get<std::string>();
-        std::unique_ptr<Component> c = ComponentRegistry::global().make(typeName);
+        const ComponentRegistry& registry = ComponentRegistry::global();
+        std::unique_ptr<Component> c = registry.make(typeName);
         if (!c) fail(file, path, "type", "unknown component type \"" + clipText(typeName) + "\"");
+        ComponentLimit limit = registry.limit(typeName);
+        if (limit != ComponentLimit::Many)
+            for (int i = 0; i < node.componentCount(); ++i)
+                if (typeName == node.component(i)->typeName())
+                    fail(file, path, "components", "a second " + typeName + " on the node; a node holds one");
+        if (limit == ComponentLimit::OnePerScene) {
+            auto [first, isFirst] = onePerScene_.emplace(typeName, path);
+            if (!isFirst)
+                fail(file, path, "components", "a second " + typeName + " in the scene (the first is on \"" + first->second +
+                                                   "\"); a scene holds one");
+        }
         Component& ref = node.attach(std::move(c));
         built_.push_back({&ref, file, path});
         applyFields(cj, ref, file, path, base, true);
@@ -459,6 +512,7 @@ private:
     SceneFiles::Impl& files_;
     Scene* scene_;
     long nodesBuilt_ = 0;
+    std::map<std::string, std::string> onePerScene_;  // type: the node that holds it
     std::vector<PendingRef> refs_;
     std::vector<BuiltComponent> built_;
 };
@@ -485,7 +539,12 @@ std::vector<std::string> SceneFiles::readBuildList(const std::string& path) {
 }
 
 std::unique_ptr<Scene> SceneFiles::buildScene(const std::string& path, int buildIndex) {
-    json doc = readJsonFile(path);
+    return buildSceneFromText(readFileText(path), path, buildIndex);
+}
+
+std::unique_ptr<Scene> SceneFiles::buildSceneFromText(const std::string& text, const std::string& path, int buildIndex) {
+    if (text.size() > kMaxSceneFileBytes) fail(path, "", "", "is larger than " + sizeText(kMaxSceneFileBytes) + ", the most a scene file may hold");
+    json doc = parseJsonText(text, path);
     requireFormat(doc, path);
     checkKeys(doc, {"format", "name", "buildIndex", "renderSettings", "nodes"}, path, "");
     std::string name = "Scene";
@@ -545,6 +604,27 @@ std::unique_ptr<Scene> SceneFiles::buildScene(const std::string& path, int build
     }
     builder.resolve(nullptr);
     return scene;
+}
+
+std::vector<std::string> SceneFiles::formatWords() const {
+    std::set<std::string> words;
+    for (const char* key : {"format", "name", "buildIndex", "renderSettings", "nodes", "node", "position", "rotation",
+                            "scale", "layer", "tag", "active", "components", "children", "template", "set", "type",
+                            "enabled", "fog", "fogColor", "fogStartDistance", "fogEndDistance", "ambientSkyColor",
+                            "ambientEquatorColor", "ambientGroundColor", "skyMaterial"})
+        words.insert("\"" + std::string(key) + "\":");
+    const ComponentRegistry& registry = ComponentRegistry::global();
+    for (const std::string& type : registry.typeNames()) {
+        words.insert("\"" + type + "\"");
+        for (const FieldInfo& field : registry.make(type)->fieldTable()) words.insert("\"" + std::string(field.name) + "\":");
+    }
+    std::error_code error;
+    const std::filesystem::path templates = std::filesystem::path(impl_->engine.contentDir()) / "templates";
+    for (auto it = std::filesystem::recursive_directory_iterator(templates, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->path().extension() == ".json")
+            words.insert("\"" + std::filesystem::relative(it->path(), templates).replace_extension().generic_string() + "\"");
+    return {words.begin(), words.end()};
 }
 
 bool SceneFiles::templateExists(const std::string& name) const { return impl_->templateFileExists(name); }

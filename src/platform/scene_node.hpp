@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/component.hpp"
@@ -118,9 +120,16 @@ public:
     /// First component of type T on this node (destroyed ones excluded), or nullptr.
     template <class T>
     T* getComponent() const {
-        for (const auto& c : components_)
-            if (!c->destroyRequested())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        for (const auto& c : components_) {
+            if (c->destroyRequested()) continue;
+            // A final type is found by its exact type, which costs less than a cast that
+            // searches the class hierarchy (layout asks for its rectangles' parents often).
+            if constexpr (std::is_final_v<T>) {
+                if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+            } else if (auto* t = dynamic_cast<T*>(c.get())) {
+                return t;
+            }
+        }
         return nullptr;
     }
     /// Every component of type T on this node, appended to out.

@@ -164,6 +164,9 @@ struct RenderSettings {
     Rgba ambientEquatorColor{0.4f, 0.4f, 0.4f, 1};
     Rgba ambientGroundColor{0.2f, 0.2f, 0.2f, 1};
     std::string skyMaterial;
+    /// Nothing in the world moves (the game is paused, a menu or the level-complete screen over
+    /// it): a backend may show its last picture of the world instead of drawing it again.
+    bool worldStill = false;
 };
 
 /// What the game asks of the application.

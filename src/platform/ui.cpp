@@ -414,6 +414,26 @@ Vec2 preferredTextSize(const RichText& text, float baseSize, float lineSpacing, 
 
 void Label::parse(RichText& out) const { parseRichText(text, static_cast<float>(fontSize), color, richText, out); }
 
+float Label::glyphScaleOf(const RectTransform& rect) {
+    const Vec2 origin = rect.layoutToScreen({0, 0});
+    const Vec2 ex = rect.layoutToScreen({1, 0}) - origin;
+    const float shown = std::clamp(std::sqrt(ex.x * ex.x + ex.y * ex.y), 0.05f, 8.0f);
+    return std::fabs(shown - 1) < 0.02f ? 1.0f : shown;
+}
+
+TextFit Label::layOut(RichText& out, float pixelScale) const {
+    parse(out);
+    const auto* rect = node().getComponent<RectTransform>();
+    if (!rect) return {};
+    TextFitRules rules;
+    rules.wrap = wrap;
+    rules.minScale = minFontScale;
+    rules.lineSpacing = lineSpacing;
+    rules.baseSize = static_cast<float>(fontSize);
+    rules.pixelScale = pixelScale > 0 ? pixelScale : 1;
+    return fitRichText(out, rect->size(), rules);
+}
+
 Vec2 Label::preferredSize() const {
     parse(measured_);
     return preferredTextSize(measured_, static_cast<float>(fontSize), lineSpacing, textMeasure());
@@ -710,6 +730,7 @@ const FieldTable& Label::fields() {
         HT_FIELD(Label, text),     HT_FIELD(Label, color),       HT_FIELD(Label, fontSize),
         HT_FIELD(Label, alignment), HT_FIELD(Label, richText),   HT_FIELD(Label, lineSpacing),
         HT_FIELD(Label, raycastTarget), HT_FIELD(Label, shadowColor), HT_FIELD(Label, shadowOffset),
+        HT_FIELD(Label, wrap),     HT_FIELD(Label, minFontScale),
     };
     return table;
 }

@@ -14,6 +14,7 @@
 #include "platform/math.hpp"
 #include "platform/render.hpp"
 #include "platform/services.hpp"
+#include "platform/text_fit.hpp"
 
 namespace ht {
 
@@ -28,7 +29,7 @@ enum class RectAxis { Horizontal, Vertical };
 /// covers the whole screen. The anchors are fractions 0..1 of the parent; the corners of the
 /// rectangle lie sizeDelta (in total) beyond the anchors, and the pivot lies anchoredPosition
 /// away from the anchors' point at the pivot's fraction.
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
     HT_COMPONENT(RectTransform)
     Vec2 anchorMin{0.5f, 0.5f};
@@ -85,7 +86,7 @@ void fitToSafeArea(RectTransform& rect, const Screen& screen);
 /// draw in increasing sortingOrder (among equals, the later enabled on top); within one,
 /// children draw after their parent and in child order, so later ones are on top. A canvas
 /// below another canvas's node is a tree of its own.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     HT_COMPONENT(Canvas)
     int sortingOrder = 0;
@@ -202,8 +203,19 @@ public:
     Vec2 shadowOffset{2, -2};
     /// Takes part in choosing what a touch hits (off: text rarely should swallow a touch).
     bool raycastTarget = false;
+    /// Lines wider than the rectangle break at spaces.
+    bool wrap = true;
+    /// Text still too large for the rectangle shrinks, every size in it alike, to no less than
+    /// this part of its sizes (1: it never shrinks).
+    float minFontScale = 0.75f;
 
     void parse(RichText& out) const;
+    /// The text parsed and fitted into the node's rectangle, as drawn with glyphs pixelScale
+    /// times the layout's size (a label on a scaled interface).
+    TextFit layOut(RichText& out, float pixelScale = 1) const;
+    /// How large the glyphs of a label in this rectangle are drawn, per pixel of its plane: the
+    /// scale it shows at (its own and its ancestors'), or 1 when within 2 % of it.
+    static float glyphScaleOf(const RectTransform& rect);
     /// Size of the text in pixels with textMeasure().
     Vec2 preferredSize() const;
 

@@ -2,7 +2,7 @@
 // recorded input: three gunmen shot as they come out of their door, and a ride that ends with
 // the truck blown up and the end crate broken on the road, and a jump against the road's wall that
 // leaves the hero within the truck's bombs' reach, a wall across the road hopped over and a tough
-// rider shot twice.
+// rider shot twice; a roadblock of the night road reaches a hero who hugs the wall.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +77,18 @@ TEST(RideRun, AHopClearsAWallAcrossTheRoadAndRidingIntoTheNextOneHurts) {
     EXPECT_FLOAT_EQ(cleared["health"].get<float>(), 3);
     nlohmann::json hit = play("ride_wall", "ride_wall_hop.txt", 300, "", "--watch Walls_1");
     EXPECT_LT(hit["watch"]["Walls_1"]["position"][2].get<float>(), -1);
+    EXPECT_FLOAT_EQ(hit["health"].get<float>(), 2);
+}
+
+// The night road's roadblocks shut an outer lane out to the road's wall: one on the far side
+// passes the hero by, one on his side reaches him even as he rides along the wall.
+TEST(RideRun, ANightRoadblockShutsItsLaneOutToTheWall) {
+    nlohmann::json passed = play("ride_night", "ride_wall_jump.txt", 200, "", "--watch Blocks_0 --watch Player");
+    EXPECT_LT(passed["watch"]["Blocks_0"]["position"][2].get<float>(), -1) << "the far block is past him";
+    EXPECT_GT(passed["watch"]["Player"]["position"][0].get<float>(), 5.8f) << "he rides along the right wall";
+    EXPECT_FLOAT_EQ(passed["health"].get<float>(), 3);
+    nlohmann::json hit = play("ride_night", "ride_wall_jump.txt", 300, "", "--watch Blocks_1");
+    EXPECT_LT(hit["watch"]["Blocks_1"]["position"][2].get<float>(), -1);
     EXPECT_FLOAT_EQ(hit["health"].get<float>(), 2);
 }
 

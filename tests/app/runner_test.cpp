@@ -1,5 +1,6 @@
 // The hangtime executable in headless runs: options, reports, determinism, refusals.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -195,6 +196,57 @@ TEST(Runner, OptionsBeyondTheirRangeAreRefusedNotClamped) {
 
 namespace {
 
+TEST(Runner, PipesDevicesAndHugeFilesAreRefusedNotReadForever) {
+    std::string fifo = tempPath("fifo_" + std::to_string(getpid()));
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string huge = tempPath("huge_" + std::to_string(getpid()) + ".json");
+    { std::ofstream(huge, std::ios::binary) << "{"; }
+    ASSERT_EQ(::truncate(huge.c_str(), 65 << 20), 0);  // sparse: no disk spent on it
+    const std::string rig = " --scene " + kRig;
+    const Refusal cases[] = {
+        {"--headless --frames 5 --scene " + fifo, "not a regular file"},
+        {"--headless --frames 5 --input " + fifo + rig, "not a regular file"},
+        {"--headless --frames 5 --scene /dev/zero", "not a regular file"},
+        {"--headless --frames 5 --input /dev/zero" + rig, "not a regular file"},
+        {"--headless --frames 5 --input /dev/urandom" + rig, "not a regular file"},
+        {"--headless --frames 5 --scene " + huge, "larger than 16 MiB"},
+        {"--headless --frames 5 --input " + huge + rig, "larger than 64 MiB"},
+    };
+    for (const Refusal& c : cases) {
+        Result r = runHangtime(c.args, "timeout 30 ");  // a hang fails the case instead of the run
+        EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.mustMention), std::string::npos) << c.args << "\n" << r.output;
+    }
+    // A report to a pipe no one reads fails at once instead of waiting for a reader.
+    Result r = runHangtime("--headless --frames 5 --report " + fifo + rig, "timeout 30 ");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("cannot write the report"), std::string::npos) << r.output;
+    std::string help = runHangtime("--help").output;
+    EXPECT_NE(help.find("16 MiB"), std::string::npos);
+    EXPECT_NE(help.find("64 MiB"), std::string::npos);
+    ::unlink(fifo.c_str());
+    ::unlink(huge.c_str());
+}
+
+TEST(Runner, TheReportCountsTheFramesThatRanBeforeAQuit) {
+    // The back key on the bare map quits the game at frame 10.
+    std::string input = writeFile("back_on_map.txt", "10 key back\n");
+    std::string report = tempPath("quit_" + std::to_string(getpid()) + ".json");
+    ASSERT_EQ(runHangtime("--headless --scene 0 --frames 1000000 --input " + input + " --report " + report).exitCode, 0);
+    nlohmann::json j = nlohmann::json::parse(readFile(report));
+    EXPECT_EQ(j["frames"], 10);
+}
+
+TEST(Runner, EmptyFileNamesAreRefused) {
+    for (const char* option : {"--scene", "--input", "--report", "--screenshot", "--record", "--overview", "--data-dir"}) {
+        Result r = runHangtime("--headless --frames 5 --scene " + kRig + " " + option + " ''");
+        EXPECT_EQ(r.exitCode, 2) << option << "\n" << r.output;
+        EXPECT_NE(r.output.find(std::string(option) + " needs a file name, not an empty one"), std::string::npos)
+            << option << "\n" << r.output;
+    }
+}
+
 TEST(Runner, ATapOnTheWorldMapsFirstIconStartsTheFirstLevel) {
     std::string input = writeFile("start.txt", "10 0 began 0.5 0.5\n12 0 ended 0.5 0.5\n");
     std::string report = tempPath("start.json");
@@ -224,6 +276,26 @@ TEST(Runner, SettingsAndTheLanguageChosenOnTheMapAreKeptForTheNextRun) {
     EXPECT_EQ(j["root"]["sfxVol"], 0);
     EXPECT_EQ(j["root"]["musicVol"], 3);
     EXPECT_EQ(j["buildIndex"], 0);
+}
+
+TEST(Runner, AFirstRunInAWindowSpeaksTheSystemsLanguageAndAChosenOneStands) {
+    std::string dir = tempPath("syslang_" + std::to_string(getpid()));
+    std::string report = tempPath("syslang_" + std::to_string(getpid()) + ".json");
+    std::string picture = tempPath("syslang_" + std::to_string(getpid()) + ".png");
+    auto language = [&](const std::string& environment, const std::string& args) {
+        Result r = runHangtime(args + " --data-dir " + dir + " --report " + report, "env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LANGUAGE= LC_ALL= LC_MESSAGES= " + environment + " ");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return nlohmann::json::parse(readFile(report))["language"].get<std::string>();
+    };
+    const std::string window = "--frames 2 --screenshot " + picture;
+    EXPECT_EQ(language("LANG=ru_RU.UTF-8", window), "ru");
+    EXPECT_EQ(language("LANG=he_IL.UTF-8", window), "he");
+    EXPECT_EQ(language("LANG=ja_JP.UTF-8", window), "en") << "a language the game does not speak";
+    EXPECT_EQ(language("LANG=de_DE.UTF-8", "--headless --frames 2"), "en") << "headless runs stay as they are";
+    // The player's choice (the settings' language row, pressed on the map) outlives the system's.
+    std::string input = std::string(HT_TEST_DIR) + "/inputs/map_settings.txt";
+    ASSERT_EQ(language("LANG=ru_RU.UTF-8", "--headless --frames 100 --input " + input), "de");
+    EXPECT_EQ(language("LANG=ru_RU.UTF-8", window), "de");
 }
 
 TEST(Runner, ADataFolderKeepsProgressBetweenRuns) {

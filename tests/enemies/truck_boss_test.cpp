@@ -1,6 +1,9 @@
 // The truck's fight, round by round: the numbers of bombs and volleys, the gunman's and the
-// riders' hit points, the pauses, the approach, and its destruction with the end crate.
+// riders' hit points, the pauses, the approach, its destruction with the end crate, and a harder
+// fight set up in the scene (more rounds, a faster tempo, tougher enemies, its own random numbers).
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "core/tap_script.hpp"
 #include "enemies/enemy_script.hpp"
@@ -23,8 +26,11 @@ protected:
         SceneNode& node = place("Truck", {0, -2.8f, 60});
         truck = node.getComponent<TruckBossScript>();
         truck->inputScript = signal.getComponent<IOScript>();
+        configure(*truck);
         run(1);
     }
+    /// A harder fight sets its truck up here, before its first frame.
+    virtual void configure(TruckBossScript&) {}
     /// What one round brought, counted as the fight went through it.
     struct Round {
         int singleBombs = 0, volleys = 0, gunmanHealth = -1, riderHealth[2] = {-1, -1};
@@ -39,10 +45,10 @@ protected:
             thrownBefore = truck->bombsThrown;
             if (modeBefore == TruckBossScript::kBombDrop && thrown > 0) {
                 seen.singleBombs += thrown;
-                // Round 1: 9..35 frames to the next one; later rounds closer together.
+                // Round 1: 9..35 frames to the next one; later rounds and a faster tempo closer together.
                 const float r = truck->round;
-                EXPECT_GE(truck->timer, 10 - r);
-                EXPECT_LE(truck->timer, 40 - 5 * r);
+                EXPECT_GE(truck->timer, (10 - r) / truck->tempo);
+                EXPECT_LE(truck->timer, (40 - 5 * r) / truck->tempo);
             }
             if (modeBefore == TruckBossScript::kVolley && thrown > 0) {
                 EXPECT_EQ(thrown, 4) << "a volley is four bombs";
@@ -71,24 +77,30 @@ protected:
         run(1);
         ASSERT_TRUE(truck->dead);
     }
+    struct Expected {
+        int bombs, volleys, health;
+    };
+    /// Plays the rounds before the last, each against what it should bring; pauses shorten
+    /// with each round and with the tempo.
+    void expectRounds(const std::vector<Expected>& rounds) {
+        for (size_t i = 0; i < rounds.size(); ++i) {
+            const int r = static_cast<int>(i) + 1;
+            Round seen;
+            playUntil(TruckBossScript::kPause, static_cast<float>(r + 1), seen);
+            EXPECT_EQ(seen.singleBombs, rounds[i].bombs) << "round " << r;
+            EXPECT_EQ(seen.volleys, rounds[i].volleys) << "round " << r;
+            EXPECT_EQ(seen.gunmanHealth, rounds[i].health) << "round " << r;
+            EXPECT_EQ(seen.riderHealth[0], rounds[i].health) << "round " << r;
+            EXPECT_EQ(seen.riderHealth[1], rounds[i].health) << "round " << r;
+            EXPECT_LE(truck->timer, 180.0f / static_cast<float>(r + 1) / truck->tempo) << "pauses shorten each round";
+            EXPECT_FALSE(truck->dead) << "round " << r << "'s gunman does not end the fight";
+        }
+    }
     TruckBossScript* truck = nullptr;
 };
 
 TEST_F(TruckTest, EachRoundBringsItsBombsVolleysGunmanAndRidersAndTheThirdGunmanEndsIt) {
-    struct Expected {
-        int bombs, volleys, health;
-    };
-    const Expected rounds[] = {{7, 4, 1}, {10, 5, 2}};
-    for (int r = 0; r < 2; ++r) {
-        Round seen;
-        playUntil(TruckBossScript::kPause, static_cast<float>(r + 2), seen);
-        EXPECT_EQ(seen.singleBombs, rounds[r].bombs) << "round " << r + 1;
-        EXPECT_EQ(seen.volleys, rounds[r].volleys) << "round " << r + 1;
-        EXPECT_EQ(seen.gunmanHealth, rounds[r].health) << "round " << r + 1;
-        EXPECT_EQ(seen.riderHealth[0], rounds[r].health) << "round " << r + 1;
-        EXPECT_EQ(seen.riderHealth[1], rounds[r].health) << "round " << r + 1;
-        EXPECT_LE(truck->timer, 180.0f / static_cast<float>(r + 2)) << "pauses shorten each round";
-    }
+    expectRounds({{7, 4, 1}, {10, 5, 2}});
     Round third;
     playUntil(-1, 0, third);
     EXPECT_EQ(third.singleBombs, 13);
@@ -100,6 +112,54 @@ TEST_F(TruckTest, EachRoundBringsItsBombsVolleysGunmanAndRidersAndTheThirdGunman
     // Every bomb of the pool can be found by its own name.
     for (size_t i = 0; i < truck->bombPool.size(); ++i)
         EXPECT_EQ(engine->find("TruckBomb" + std::to_string(i)), truck->bombPool[i].get()) << i;
+}
+
+// A harder fight: four rounds at twice the tempo, every enemy one hit point tougher, and the
+// truck's attacks drawn from its own seeded random numbers.
+class HardTruckTest : public TruckTest {
+protected:
+    static constexpr int kSeed = 7;
+    void configure(TruckBossScript& t) override {
+        t.finalRound = 4;
+        t.tempo = 2;
+        t.extraHealth = 1;
+        t.randomSeed = kSeed;
+    }
+};
+
+TEST_F(HardTruckTest, FourRoundsOfTougherEnemiesAtTwiceTheTempoAndTheFourthGunmanEndsIt) {
+    expectRounds({{7, 4, 2}, {10, 5, 3}, {13, 6, 4}});
+    Round fourth;
+    playUntil(-1, 0, fourth);
+    EXPECT_EQ(fourth.singleBombs, 16);
+    EXPECT_EQ(fourth.gunmanHealth, 5);
+    EXPECT_EQ(fourth.volleys, 0) << "the fourth gunman's death ends the fight";
+    EXPECT_TRUE(truck->dead);
+}
+
+TEST_F(HardTruckTest, ItsAttacksAreDrawnFromItsOwnSeededRandomNumbers) {
+    // The opening pause was drawn in the first frame, from the truck's own stream.
+    Random own(kSeed);
+    EXPECT_FLOAT_EQ(truck->timer, own.range(120.0f, 180.0f) / 2);
+}
+
+TEST_F(TruckTest, AFightThatCouldNotRunIsRefusedWithTheFieldToBlame) {
+    struct Case {
+        int finalRound;
+        float tempo;
+        const char* field;
+    };
+    const Case cases[] = {{3, 1, ""}, {6, 0.5f, ""}, {0, 1, "finalRound"}, {7, 1, "finalRound"}, {4, 0, "tempo"}, {4, -1, "tempo"}};
+    for (const Case& c : cases) {
+        truck->finalRound = c.finalRound;
+        truck->tempo = c.tempo;
+        std::string field, problem;
+        const bool ok = truck->checkContent([](std::string_view) { return nullptr; }, field, problem);
+        EXPECT_EQ(ok, *c.field == 0) << c.finalRound << " rounds at tempo " << c.tempo << ": " << problem;
+        if (!ok) {
+            EXPECT_EQ(field, c.field);
+        }
+    }
 }
 
 TEST_F(TruckTest, ThePauseWaitsForTheTruckToComeIntoRange) {

@@ -135,6 +135,77 @@ TEST_F(AchievementTest, TheToastShowsEachUnlockOnceInOrder) {
     EXPECT_EQ(&AchievementToast::Install(*engine), &toast) << "one toast for the whole run";
 }
 
+TEST_F(AchievementTest, TheToastLeavesTheMapsButtonsFree) {
+    struct Shape {
+        int width, height;
+    };
+    AchievementToast& toast = AchievementToast::Install(*engine);
+    RectTransform* panel = toast.node().find("SafeArea/Panel")->getComponent<RectTransform>();
+    auto shown = [](const RectTransform& rect) {
+        Vec2 c[4];
+        rect.screenCorners(c);
+        return Rect{c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+    };
+    const char* unlocks[] = {"x15", "x25", "AllStars", "NoDeath"};
+    int next = 0;
+    for (Shape shape : {Shape{1280, 720}, Shape{844, 390}, Shape{1024, 768}, Shape{2400, 1080}}) {
+        SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
+        engine->screen().setSize(shape.width, shape.height);
+        engine->screen().setSafeArea({0, 0, static_cast<float>(shape.width), static_cast<float>(shape.height)});
+        engine->loadSceneNow(0);
+        run(2);
+        AchievementsCheckScript::Unlock(unlocks[next++]);
+        run(30);
+        ASSERT_FLOAT_EQ(toast.slide, 1);
+        Rect strip = shown(*panel);
+        EXPECT_LE(strip.yMax(), static_cast<float>(shape.height));
+        for (const char* path : {"HUD/Canvas/LineTop/MoreButton", "HUD/Canvas/LineTop/CreditsButton",
+                                 "HUD/Canvas/LineTop/SettingsButton", "HUD/Canvas/LineTop/Title"}) {
+            Rect b = shown(*engine->find(path)->getComponent<RectTransform>());
+            bool apart = strip.xMax() <= b.x || b.xMax() <= strip.x || strip.yMax() <= b.y || b.yMax() <= strip.y;
+            EXPECT_TRUE(apart) << path;
+        }
+        run(300);  // gone again
+    }
+}
+
+TEST_F(AchievementTest, APlayerWhoseProgressCannotBeSavedIsToldOnScreenOnce) {
+    // Reading the process's own memory fails with an I/O error: the file is left alone and
+    // nothing is saved over it for the whole run.
+    std::string dir = ::testing::TempDir() + "unsaved_" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+    ASSERT_EQ(::symlink("/proc/self/mem", (dir + "/progress.json").c_str()), 0);
+    auto folder = std::make_shared<StorageFolder>(dir, engine->log());
+    engine->setStorage(std::make_unique<MemoryPreferences>(), std::make_unique<FileCloudStore>(folder, nullptr),
+                       std::make_unique<MemoryAchievements>());
+    EXPECT_TRUE(engine->cloudStore().savesRefused());
+    AchievementToast& toast = AchievementToast::Install(*engine);
+    SceneNode* panel = toast.node().find("SafeArea/Panel");
+    ASSERT_TRUE(panel);
+    run(30);
+    ASSERT_TRUE(panel->activeSelf());
+    Label* text = panel->getComponent<Label>("Text");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->text.find(engine->localisation().term("mSaveNoticeTitle")), std::string::npos) << text->text;
+    EXPECT_NE(text->text.find(engine->localisation().term("mSaveNoticeText")), std::string::npos) << text->text;
+    engine->loadSceneNow(0);
+    run(600);
+    EXPECT_FALSE(panel->activeSelf());
+    run(600);
+    EXPECT_FALSE(panel->activeSelf()) << "once in a run";
+    AchievementsCheckScript::Unlock("x15");
+    run(30);
+    EXPECT_EQ(toast.showing, "x15") << "unlocks still show";
+
+    // Each language has the notice.
+    for (const char* language : {"English", "German", "Russian", "Hebrew"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(engine->localisation().setCurrentLanguage(language));
+        EXPECT_TRUE(engine->localisation().hasTerm("mSaveNoticeTitle"));
+        EXPECT_TRUE(engine->localisation().hasTerm("mSaveNoticeText"));
+    }
+}
+
 TEST_F(AchievementTest, TheCloudLoaderRefreshesTheWorldMapOnlyOnSuccess) {
     engine->loadSceneNow(0);
     run(1);

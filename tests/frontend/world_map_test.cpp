@@ -7,6 +7,7 @@
 
 #include "core/root_script.hpp"
 #include "frontend/credits_script.hpp"
+#include "frontend/saved_progress.hpp"
 #include "frontend/settings_script.hpp"
 #include "frontend/trigger_click_on_escape_script.hpp"
 #include "frontend/world_scene_script.hpp"
@@ -172,6 +173,33 @@ TEST_F(WorldMapTest, TheBarsKeepTheirPartsApartOnEveryShapeOfScreen) {
     }
 }
 
+TEST_F(WorldMapTest, TheBarsKeepTheirTitleAndButtonsOutOfANotch) {
+    struct Notch {
+        float left, right;
+    };
+    const int width = 2400, height = 1080;
+    for (Notch notch : {Notch{0.05f, 0}, Notch{0, 0.05f}, Notch{0.04f, 0.04f}}) {
+        SCOPED_TRACE(std::to_string(notch.left) + " " + std::to_string(notch.right));
+        engine->screen().setSize(width, height);
+        engine->screen().setSafeAreaInsets(notch.left, 0, notch.right, 0);
+        openMap(2);
+        const float safeLeft = notch.left * width, safeRight = (1 - notch.right) * width;
+        for (const char* path : {"HUD/Canvas/LineTop/Title", "HUD/Canvas/LineTop/SettingsButton", "HUD/Canvas/LineTop/CreditsButton",
+                                 "HUD/Canvas/LineTop/MoreButton", "HUD/Canvas/LineBottom/SafeArea/GameMode",
+                                 "HUD/Canvas/LineBottom/TopScore"}) {
+            Vec2 c[4];
+            engine->find(path)->getComponent<RectTransform>()->screenCorners(c);
+            EXPECT_GE(c[0].x, safeLeft - 0.5f) << path;
+            EXPECT_LE(c[2].x, safeRight + 0.5f) << path;
+        }
+        // The bars themselves still reach under the notch.
+        Vec2 bar[4];
+        engine->find("HUD/Canvas/LineTop/Bar")->getComponent<RectTransform>()->screenCorners(bar);
+        EXPECT_NEAR(bar[0].x, 0, 0.5f);
+        EXPECT_NEAR(bar[2].x, width, 0.5f);
+    }
+}
+
 TEST_F(WorldMapTest, EachWorldHasItsColours) {
     set("levelReached", 37);
     struct WorldCase {
@@ -290,6 +318,26 @@ TEST_F(WorldMapTest, TheBackKeyQuitsOnlyWhenNoBackButtonTakesIt) {
     engine->input().pressBackKey();
     run(1);
     EXPECT_TRUE(engine->application().quitRequested());
+}
+
+TEST_F(WorldMapTest, TheFrameRateButtonStepsThroughItsCapsAndKeepsTheChoice) {
+    openMap();
+    tapNode("HUD/Canvas/LineTop/SettingsButton", 30);
+    ASSERT_TRUE(settings().doShow);
+    Label& text = *engine->find("HUD/Canvas/Settings/Background/FrameRate/Text")->getComponent<Label>();
+    Localisation& loc = engine->localisation();
+    EXPECT_NE(text.text.find(loc.term("mFrameRate60")), std::string::npos) << "60 a second until chosen otherwise";
+    const struct {
+        int stored;
+        const char* shown;
+    } steps[] = {{30, "mFrameRate30"}, {0, "mFrameRateNone"}, {60, "mFrameRate60"}};
+    for (const auto& step : steps) {
+        tapNode("HUD/Canvas/Settings/Background/FrameRate");
+        EXPECT_EQ(engine->preferences().getInt("frameRateCap", -1), step.stored);
+        EXPECT_NE(text.text.find(loc.term(step.shown)), std::string::npos) << text.text;
+    }
+    // A value the game never stores (a hand-edited file) counts as the default.
+    for (int stored : {45, -1, 1000}) EXPECT_EQ(saved::FrameRateCap(stored), 60) << stored;
 }
 
 TEST_F(WorldMapTest, TheMoreButtonAsksForItsWebPageAndRunsNothing) {
@@ -497,6 +545,59 @@ TEST_F(WorldMapTest, AfterTheLastLevelTheCreditsCoverTheMapUntilTheyEnd) {
     EXPECT_FALSE(CreditsScript::showCredits) << "the end of the text closes them";
     EXPECT_FALSE(WorldSceneScript::disableLevelSelect);
     EXPECT_FALSE(engine->find("HUD/Canvas/Credits")->activeSelf());
+}
+
+TEST_F(WorldMapTest, AHeldMouseButtonStopsTheCreditsAndAMovedOneScrubsThem) {
+    openMap();
+    RectTransform& text = *engine->find("HUD/Canvas/Credits/CreditsPanel/ScrollText")->getComponent<RectTransform>();
+    // Opens the credits by their button, then holds the button still from frame 60 to 400.
+    play("credits_mouse_hold.txt", 70);
+    ASSERT_TRUE(CreditsScript::showCredits);
+    const float held = text.anchoredPosition.y;
+    EXPECT_GT(held, 10) << "they scrolled until the button went down";
+    InputScript input;
+    std::string error;
+    ASSERT_TRUE(input.load(std::string(HT_TEST_DIR) + "/inputs/credits_mouse_hold.txt", error)) << error;
+    for (int frame = 71; frame <= 400; ++frame) {
+        input.apply(frame, engine->screen().width(), engine->screen().height(), engine->input());
+        engine->step(1.0f / 60);
+    }
+    EXPECT_NEAR(text.anchoredPosition.y, held, 1.5f) << "held still, the mouse stops them";
+    Vec2 pointer = engine->input().mousePosition();
+    for (int i = 0; i < 10; ++i) {
+        pointer.y += 36;
+        engine->input().setMouse(true, pointer);
+        engine->step(1.0f / 60);
+    }
+    EXPECT_NEAR(text.anchoredPosition.y, held + 10 * 600 * 36 / 720.0f, 3) << "moved up, it scrubs forward";
+    engine->input().setMouse(false, pointer);
+    run(60);
+    EXPECT_GT(text.anchoredPosition.y, held + 10 * 600 * 36 / 720.0f + 20) << "let go, they roll on";
+}
+
+TEST_F(WorldMapTest, TheCreditsCloseAsTheirLastLineLeavesTheScreen) {
+    for (const char* code : {"en", "de", "ru", "he"}) {
+        SCOPED_TRACE(code);
+        SetUp();
+        engine->localisation().setLanguageCode(code);
+        openMap();
+        engine->find("HUD/Canvas/LineTop/CreditsButton")->getComponent<Button>()->click();
+        RectTransform& text = *engine->find("HUD/Canvas/Credits/CreditsPanel/ScrollText")->getComponent<RectTransform>();
+        const Label& label = *text.node().getComponent<Label>();
+        int frames = 0;
+        while (CreditsScript::showCredits && frames < 60 * 120) {
+            run(1);
+            ++frames;
+        }
+        ASSERT_FALSE(CreditsScript::showCredits) << "they end by themselves";
+        RichText laidOut;
+        TextFit fit = label.layOut(laidOut);
+        const float textHeight = measuredTextSize(laidOut, static_cast<float>(label.fontSize) * fit.scale, label.lineSpacing, 1).y;
+        const float lastLineBottom = text.anchoredPosition.y - textHeight;  // above the panel's bottom
+        const float panelTop = text.parentRect().height;
+        EXPECT_GE(lastLineBottom, panelTop - 1) << "the last line has left the screen";
+        EXPECT_LE(lastLineBottom, panelTop + 60) << "and the screen was empty for a second at most";
+    }
 }
 
 TEST_F(WorldMapTest, TheCreditsButtonShowsThemAndTheBackKeyClosesThem) {

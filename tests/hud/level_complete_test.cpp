@@ -118,5 +118,71 @@ TEST_F(LevelCompleteTest, ALevelWithoutAReferenceScoreRatesAnyScoreFullyInsteadO
     EXPECT_FLOAT_EQ(screen().RatingFor(10), 3);
 }
 
+TEST_F(LevelCompleteTest, TheScoreStandsBesideItsHeadingInEitherDirectionOfWriting) {
+    // Where a label's text is drawn across: its box, its width and its alignment.
+    auto span = [&](const char* path, float& left, float& right) {
+        SceneNode* n = screen().node().find(path);
+        ASSERT_NE(n, nullptr) << path;
+        const Label* label = n->getComponent<Label>();
+        Rect box = n->getComponent<RectTransform>()->screenRect();
+        float width = label->preferredSize().x;
+        left = box.x + (box.width - width) * 0.5f * static_cast<float>(TextAnchor::column(label->alignment));
+        right = left + width;
+    };
+    for (const char* code : {"en", "he"}) {
+        SCOPED_TRACE(code);
+        RootScript::ResetClassFields();
+        engine->localisation().setLanguageCode(code);
+        loadRig();
+        run(10);
+        complete(1248);
+        run(300);
+        float headerLeft = 0, headerRight = 0, scoreLeft = 0, scoreRight = 0;
+        span("ScoreHeader", headerLeft, headerRight);
+        span("Score", scoreLeft, scoreRight);
+        const bool rtl = std::string(code) == "he";
+        const float gap = rtl ? headerLeft - scoreRight : scoreLeft - headerRight;
+        EXPECT_GT(gap, 0) << "the heading comes first in reading order";
+        EXPECT_LT(gap, 80) << "and the number right after it";
+    }
+}
+
+TEST_F(LevelCompleteTest, TheTapHintShowsOnlyOnceATapMovesOn) {
+    complete(9000);
+    SceneNode* hint = screen().node().find("TapHint");
+    ASSERT_NE(hint, nullptr);
+    struct Sample {
+        float frame;
+        bool shown;
+    } samples[] = {{1, false}, {59, false}, {150, false}, {299, false}, {330, false}, {359, false}, {362, true}, {420, true}};
+    float frame = 0;
+    for (const Sample& sample : samples) {
+        while (screen().timer < sample.frame) run(1);
+        frame = screen().timer;
+        EXPECT_EQ(hint->activeInHierarchy(), sample.shown) << "frame " << frame;
+    }
+    EXPECT_GT(hint->getComponent<Label>()->color.a, 0.5f) << "faded in";
+    tap();
+    EXPECT_TRUE(RootScript::doChangeLevel) << "and a tap then does move on";
+}
+
+TEST_F(LevelCompleteTest, ThePanelShowsWholeOnEveryShapeOfScreen) {
+    struct Shape {
+        int width, height;
+    } shapes[] = {{1280, 720}, {844, 390}, {720, 1280}, {1024, 768}, {2400, 1080}};
+    complete(5000);
+    run(30);
+    for (Shape shape : shapes) {
+        engine->screen().setSize(shape.width, shape.height);
+        engine->screen().setSafeArea({0, 0, static_cast<float>(shape.width), static_cast<float>(shape.height)});
+        run(60);
+        Vec2 c[4];
+        screen().node().getComponent<RectTransform>()->screenCorners(c);
+        for (Vec2 p : c)
+            EXPECT_TRUE(p.x >= 0 && p.x <= static_cast<float>(shape.width) && p.y >= 0 && p.y <= static_cast<float>(shape.height))
+                << shape.width << "x" << shape.height << ": a corner at (" << p.x << ", " << p.y << ")";
+    }
+}
+
 }  // namespace
 }  // namespace ht

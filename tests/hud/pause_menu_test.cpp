@@ -31,12 +31,14 @@ TEST_F(PauseMenuTest, PauseStopsTimeAndResumeRestoresTheTimeScale) {
     EXPECT_FLOAT_EQ(RootScript::timescale, 0);
     run(20);  // the menu opens on unscaled frames
     EXPECT_FLOAT_EQ(menu().transitionValue, 1);
+    EXPECT_TRUE(engine->renderSettings().worldStill) << "the paused world may be shown as its last picture";
     menu().Play();
     run(1);
     EXPECT_FALSE(root().paused);
     EXPECT_FLOAT_EQ(engine->time().timeScale(), before);
     run(1);  // the engine's frame time follows its time scale from the next frame
     EXPECT_GT(RootScript::timescale, 0);
+    EXPECT_FALSE(engine->renderSettings().worldStill);
     run(14);
     EXPECT_FLOAT_EQ(menu().transitionValue, 0) << "closed again";
     EXPECT_FALSE(menu().pausedDoOnce);
@@ -86,6 +88,30 @@ TEST_F(PauseMenuTest, PausingOverTheLevelCompleteScreenKeepsTheWorldPaused) {
     run(1);
     EXPECT_TRUE(root().paused) << "the world stays paused under the complete screen";
     EXPECT_FALSE(PauseMenuScript::showPauseMenu);
+}
+
+TEST_F(PauseMenuTest, EveryButtonShowsWholeOnEveryShapeOfScreen) {
+    struct Shape {
+        int width, height;
+    } shapes[] = {{1280, 720}, {720, 1280}, {844, 390}, {1024, 768}, {2400, 1080}};
+    engine->input().pressBackKey();
+    run(1);
+    engine->input().clearFrame();
+    for (Shape shape : shapes) {
+        engine->screen().setSize(shape.width, shape.height);
+        engine->screen().setSafeArea({0, 0, static_cast<float>(shape.width), static_cast<float>(shape.height)});
+        run(20);
+        for (const char* name : {"Play", "Restart", "Quit"}) {
+            auto* button = engine->find(std::string("HUD/Canvas/PauseMenuRoot/PauseMenu/") + name)->getComponent<RectTransform>();
+            Vec2 corners[4];
+            button->screenCorners(corners);
+            for (Vec2 c : corners)
+                EXPECT_TRUE(c.x >= 0 && c.x <= static_cast<float>(shape.width) && c.y >= 0 && c.y <= static_cast<float>(shape.height))
+                    << name << " at " << shape.width << "x" << shape.height << ": a corner at (" << c.x << ", " << c.y << ")";
+            // Still large enough to hit with a thumb: at least 8 % of the shorter side high.
+            EXPECT_GE(corners[2].y - corners[1].y, 0.08f * static_cast<float>(std::min(shape.width, shape.height))) << name;
+        }
+    }
 }
 
 }  // namespace

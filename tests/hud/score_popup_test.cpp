@@ -1,9 +1,11 @@
 // The pooled pop-ups of points and of time won or lost, on the rig scene's HUD.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/root_script.hpp"
 #include "hud/timer_increase_ui_script.hpp"
@@ -276,6 +278,48 @@ TEST_F(PopUpTest, ALevelChangeHurriesThePopUps) {
     int frames = runUntilGone(p);
     EXPECT_LT(frames, 40);
     EXPECT_FLOAT_EQ(RootScript::timer, 11.5f) << "the gain still counts";
+}
+
+TEST_F(PopUpTest, PointsScoredHighUpStayOnScreenBelowTheScoreAndHealthAndStack) {
+    startRegularLevel();
+    const float w = static_cast<float>(engine->screen().width()), h = static_cast<float>(engine->screen().height());
+    auto box = [](const RectTransform& r) {
+        Vec2 c[4];
+        r.screenCorners(c);
+        return Rect{std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::fabs(c[2].x - c[0].x), std::fabs(c[2].y - c[0].y)};
+    };
+    auto textBox = [](PopUp& p) {
+        Vec2 half = p.textSize * (p.node().localScale().x * 0.5f);
+        Vec2 c = p.theRect->screenPosition();
+        return Rect{c.x - half.x, c.y - half.y, 2 * half.x, 2 * half.y};
+    };
+    auto apart = [](const Rect& a, const Rect& b) {
+        return a.xMax() <= b.x + 0.5f || b.xMax() <= a.x + 0.5f || a.yMax() <= b.y + 0.5f || b.yMax() <= a.y + 0.5f;
+    };
+    Camera& camera = *root().mainCamera.get();
+    // Kills at the top corners and the top middle of the view, in quick succession.
+    for (float x : {0.95f, 0.97f, 0.03f, 0.5f, 0.52f}) {
+        Vec3 near = camera.worldToScreenPoint({0, 0, 0});
+        Vec3 high = camera.screenToWorldPoint({x * w, h * 1.02f, near.z});
+        current().doTrigger(high, 250, true);
+        run(4);
+    }
+    run(30);
+    const Rect score = box(*engine->find("HUD/Canvas/SafeArea/Score")->getComponent<RectTransform>());
+    const Rect health = box(*engine->find("HUD/Canvas/SafeArea/Health")->getComponent<RectTransform>());
+    std::vector<PopUp*> shown;
+    for (int i = 0; i < PopUp::kPoolSize; ++i)
+        if (active(pooled(i))) shown.push_back(&pooled(i));
+    ASSERT_EQ(shown.size(), 5u);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        Rect t = textBox(*shown[i]);
+        EXPECT_GE(t.x, -0.5f) << i;
+        EXPECT_LE(t.xMax(), w + 0.5f) << i;
+        EXPECT_LE(t.yMax(), h + 0.5f) << i << " stays below the top edge";
+        EXPECT_TRUE(apart(t, score)) << i << " leaves the score free";
+        EXPECT_TRUE(apart(t, health)) << i << " leaves the health free";
+        for (size_t j = i + 1; j < shown.size(); ++j) EXPECT_TRUE(apart(t, textBox(*shown[j]))) << i << " and " << j;
+    }
 }
 
 }  // namespace

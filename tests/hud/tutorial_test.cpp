@@ -117,6 +117,36 @@ TEST_F(TutorialTest, ACrateBrokenBeforeTheLessonSkipsIt) {
     EXPECT_FALSE(tutorial()->shootTutorial);
 }
 
+TEST_F(TutorialTest, TheInvertedAimingNoteAndTheTipLeaveTheHeroInView) {
+    struct Shape {
+        int width, height;
+    };
+    for (Shape shape : {Shape{1280, 720}, Shape{1024, 768}, Shape{844, 390}}) {
+        SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
+        engine->screen().setSize(shape.width, shape.height);
+        engine->screen().setSafeArea({0, 0, static_cast<float>(shape.width), static_cast<float>(shape.height)});
+        SetUp();
+        RootScript::invertDrag = true;
+        const std::string introTaps = "100 0 began 0.5 0.6\n101 0 ended 0.5 0.6\n140 0 began 0.5 0.6\n"
+                                      "141 0 ended 0.5 0.6\n180 0 began 0.5 0.6\n181 0 ended 0.5 0.6\n";
+        play("", 400, {}, introTaps);
+        JumpTutorialScript* t = tutorial();
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(t->extraInfo->activeInHierarchy());
+        Camera& camera = *root().mainCamera.get();
+        const Vec3 feet = hero().node().position();
+        for (const char* path : {"TutorialCanvas/JumpTutorial/TextBackground", "TutorialCanvas/JumpTutorial/TextBackground/ExtraInfo"}) {
+            Vec2 c[4];
+            engine->find(path)->getComponent<RectTransform>()->screenCorners(c);
+            for (float up : {0.0f, 0.9f, 1.8f}) {  // feet, middle, head
+                Vec3 p = camera.worldToScreenPoint(feet + Vec3(0, up, 0));
+                bool inside = p.x > c[0].x && p.x < c[2].x && p.y > c[0].y && p.y < c[2].y;
+                EXPECT_FALSE(inside) << path << " covers the hero " << up << " above his feet";
+            }
+        }
+    }
+}
+
 TEST_F(TutorialTest, InvertedAimingAddsItsLineAndTurnsTheThumbsGesture) {
     for (bool inverted : {false, true}) {
         SCOPED_TRACE(inverted);

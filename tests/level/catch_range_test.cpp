@@ -25,7 +25,13 @@ struct Catch {
 };
 
 const Catch kCatches[] = {
+    {"Level5FirstRope", 5, 118, 177},
+    {"Level5LastRope", 5, 766, 830},
+    {"Level6FirstCable", 6, 127, 168},
     {"Level6CableFromTheConveyor", 6, 454, 500},
+    {"Level6CableFromTheShed", 6, 1033, 1077},
+    {"Level10RopeOverThePit", 10, 169, 233},
+    {"Level10CableFromTheRoofRail", 10, 775, 870},
 };
 
 /// The solution with the touch lines of the gesture that begins in `frame` moved towards (or

@@ -44,7 +44,6 @@ struct Case {
 /// Levels whose solutions do not yet survive one of these hands (level, perturbation's name);
 /// each is to be made kinder and taken off this list, never the other way round.
 const std::vector<std::pair<int, std::string>> kNotYetForgiving = {
-    {11, "ThreeFramesLate"},
     {13, "ThreeFramesLate"},
 };
 

@@ -13,6 +13,7 @@
 #include "platform/physics2d.hpp"
 #include "platform/render.hpp"
 #include "platform/scene_file.hpp"
+#include "support/allocation_count.hpp"
 #include "support/game_fixture.hpp"
 
 namespace ht {
@@ -168,6 +169,42 @@ TEST_F(EngineTest, AComponentWithoutAnUpdateStillGetsItsLateStepsWhileEnabled) {
     counter.setEnabled(true);
     for (int i = 0; i < 2; ++i) engine.step(1.0f / 60);
     EXPECT_EQ(counter.lateSteps, 5);
+}
+
+// Inactive components are passed over quickly in the frame's lists; whatever way one becomes
+// active again (its node, an ancestor, a move under another parent, its own switch), it runs
+// again that frame in its old place among the others.
+TEST_F(EngineTest, AComponentSwitchedOffAndOnAgainRunsAgainInItsPlace) {
+    SceneNode& off = engine.createNode("Off");
+    off.setActive(false);
+    add(engine.createNode("First"), "first", 0);
+    SceneNode& top = engine.createNode("Top");
+    SceneNode& middle = top.addChild("Middle");
+    Recorder& leaf = add(middle.addChild("Leaf"), "leaf", 0);
+    add(engine.createNode("Last"), "last", 0);
+    SceneNode& late = off.addChild("Late");
+    add(late, "late", 0);  // never started while its parent is off
+    const std::vector<std::string> all = {"first", "leaf", "last"}, without = {"first", "last"};
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+        std::vector<std::string> updates;
+    };
+    const Step steps[] = {
+        {"all running", [] {}, all},
+        {"top switched off", [&] { top.setActive(false); }, without},
+        {"a frame later, still off", [] {}, without},
+        {"top back on", [&] { top.setActive(true); }, all},
+        {"the leaf's own switch off", [&] { leaf.setEnabled(false); }, without},
+        {"and on", [&] { leaf.setEnabled(true); }, all},
+        {"middle moved under the inactive node", [&] { middle.setParent(&off); }, without},
+        {"that node switched on: its own child starts too", [&] { off.setActive(true); },
+         {"first", "leaf", "last", "late"}},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        EXPECT_EQ(updatesOf(engine), step.updates) << step.what;
+    }
 }
 
 TEST_F(EngineTest, ActivityFollowsEveryAncestorAsNodesAreSwitchedAndMoved) {
@@ -358,6 +395,31 @@ TEST_F(EngineTest, ACopyBuiltAheadEntersAsOneBuiltNowWould) {
     // Ties between colliders break by construction: the copy counts as built when placed.
     EXPECT_GT(placed.getComponent<BoxCollider2D>()->creationSerial(), builtBetween.getComponent<BoxCollider2D>()->creationSerial());
     EXPECT_TRUE(placed.getComponent<BoxCollider2D>()->isActiveAndEnabled());
+}
+
+// Room for copies built ahead is kept until they arrive: however much joins the run lists
+// after they were built (the rest of a level's start), placing them allocates nothing.
+TEST_F(EngineTest, CopiesBuiltAheadArriveWithoutAllocatingWhateverJoinedSinceTheyWereBuilt) {
+    testing::registerGameOnce();
+    std::vector<Engine::ReadyTree> ahead;
+    for (int i = 0; i < 3; ++i) ahead.push_back(engine.buildAhead("Block"));
+    engine.step(1.0f / 60);
+    // Components join one a frame until the lists could no longer take a copy without
+    // growing, or for long enough to show that they always keep that room.
+    for (int i = 0; i < 3000 && engine.runListRoom() > 1; ++i) {
+        engine.createNode("Joined").addComponent<LateCounter>();
+        engine.step(1.0f / 60);
+    }
+    for (Engine::ReadyTree& copy : ahead) {
+        testing::startCountingAllocations();
+        SceneNode& placed = engine.instantiate(std::move(copy), {0, 0, 0}, Quat::identity());
+        engine.step(1.0f / 60);
+        const long allocations = testing::stopCountingAllocations();
+        EXPECT_EQ(allocations, 0);
+        EXPECT_TRUE(placed.getComponent<BoxCollider2D>()->isActiveAndEnabled());
+    }
+    ahead.clear();
+    engine.buildAhead("Block");  // dropped unplaced: its room is given back, nothing is left owed
 }
 
 TEST_F(EngineTest, ACopyOfALiveNodeMadeAheadIsPreparedAndCreatedOnlyWhenPlaced) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -340,6 +341,30 @@ TEST_F(FileStorageTest, ALinkPlantedAtATemporaryNameIsNeverWrittenThrough) {
     EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
 }
 
+TEST_F(FileStorageTest, ALinkPlantedInPlaceOfTheSaveIsReplacedNeverKeptOrFollowed) {
+    // Whatever the link points at stays where it is: it is neither written nor copied into the
+    // folder as the previous copy (the folder may be shared with the one who planted it).
+    std::string victim = dir + "/deeper/secret.txt";
+    writeBytes(victim, "SECRET");
+    FileCloudStore store(dir, log);
+    store.write("levelReached", 3, SyncPolicy::Highest, 0);
+    store.save();
+    // Planted while the game runs, between two saves.
+    ASSERT_EQ(::unlink((dir + "/progress.json").c_str()), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), (dir + "/progress.json").c_str()), 0);
+    store.write("levelReached", 4, SyncPolicy::Highest, 0);
+    store.save();
+    EXPECT_EQ(readBytes(victim), "SECRET");
+    struct stat st{};
+    ASSERT_EQ(::lstat((dir + "/progress.json").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the save is a file of its own now";
+    if (::lstat((dir + "/progress.json.previous").c_str(), &st) == 0) {
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "no link kept as the previous copy";
+        EXPECT_EQ(readBytes(dir + "/progress.json.previous").find("SECRET"), std::string::npos);
+    }
+    EXPECT_EQ(FileCloudStore(dir, log).get("levelReached", 0), 4);
+}
+
 TEST_F(FileStorageTest, TwoSavesOfOneFileAtOnceBothGoThrough) {
     // A second game saves the same file while the first is between writing and renaming.
     auto folder = std::make_shared<StorageFolder>(dir, log);
@@ -364,6 +389,41 @@ TEST_F(FileStorageTest, TwoSavesOfOneFileAtOnceBothGoThrough) {
     EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
     EXPECT_EQ(filesStartingWith(dir, "progress.json.tmp").size(), 0u) << "no temporary file is left behind";
     EXPECT_EQ(filesStartingWith(dir, "progress.json.previous.tmp").size(), 0u);
+}
+
+TEST_F(FileStorageTest, ASaveKeepsTheModeOfTheFileItReplaces) {
+    for (mode_t mode : {0444, 0640, 0604}) {
+        SCOPED_TRACE(mode);
+        std::string path = dir + "/progress.json";
+        ::unlink(path.c_str());
+        FileCloudStore store(dir, log);
+        store.write("levelReached", 2, SyncPolicy::Highest, 0);
+        store.save();
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        store.write("levelReached", 3, SyncPolicy::Highest, 0);
+        store.save();
+        struct stat st{};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(FileCloudStore(dir, log).get("levelReached", 0), 3);
+    }
+}
+
+TEST_F(FileStorageTest, TemporaryFilesLeftByAKilledGameAreClearedAtALaterSave) {
+    const std::string old = dir + "/progress.json.tmp-Ab12Cd", fresh = dir + "/progress.json.tmp-Ef34Gh";
+    const std::string oldPrevious = dir + "/progress.json.previous.tmp-123-4-5", link = dir + "/progress.json.tmp-link";
+    for (const std::string& path : {old, fresh, oldPrevious}) writeBytes(path, "{\"format\": 1, \"val");
+    ASSERT_EQ(::symlink("/etc/hostname", link.c_str()), 0);
+    struct timeval hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimes(old.c_str(), hourAgo), 0);
+    ASSERT_EQ(::utimes(oldPrevious.c_str(), hourAgo), 0);
+    FileCloudStore store(dir, log);
+    store.write("levelReached", 2, SyncPolicy::Highest, 0);
+    store.save();
+    EXPECT_FALSE(exists(old));
+    EXPECT_FALSE(exists(oldPrevious));
+    EXPECT_TRUE(exists(fresh)) << "a fresh one may be another game's save in progress";
+    EXPECT_TRUE(exists(link)) << "a link is no file of ours";
 }
 
 // --- Saves cut short ----------------------------------------------------------------------------
@@ -449,6 +509,47 @@ TEST(StorageText, AProblemNamesTheFieldAndStaysOnOneShortLine) {
     EXPECT_LT(problem.size(), 160u);
     EXPECT_EQ(problem.find('\n'), std::string::npos);
     EXPECT_EQ(read.count("kept"), 1u) << "a refused file leaves the output alone";
+}
+
+TEST(StorageText, KeysFromTheFileAreQuotedWithTheirControlCharactersEscaped) {
+    // A key holding a line break must not split the log line that quotes it.
+    const char* const files[] = {
+        "{\"format\":1,\"texts\":{\"a\\nb\":3}}",
+        "{\"format\":1,\"values\":{\"a\\nb\":\"x\"}}",
+        "{\"format\":1,\"written\":{\"a\\nb\":-1}}",
+        "{\"format\":1,\"policies\":{\"a\\nb\":\"most\"}}",
+        "{\"format\":1,\"unlocked\":[\"a\\nb\",\"\"]}",
+        "{\"format\":1,\"texts\":{\"a\\u007fb\":3}}",
+    };
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        std::map<std::string, int> values;
+        std::map<std::string, std::string> texts;
+        StoreValues store;
+        std::set<std::string> unlocked;
+        std::string problem;
+        bool refused = !parsePreferencesText(file, values, texts, problem) || !parseStoreText(file, store, problem) ||
+                       !parseAchievementsText(file, unlocked, problem);
+        ASSERT_TRUE(refused);
+        for (char c : problem) EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) << problem;
+    }
+    std::map<std::string, int> values;
+    std::map<std::string, std::string> texts;
+    std::string problem;
+    EXPECT_FALSE(parsePreferencesText(files[0], values, texts, problem));
+    EXPECT_NE(problem.find("\"texts\".\"a\\nb\""), std::string::npos) << problem;
+    EXPECT_FALSE(parsePreferencesText("{\"format\":1,\"texts\":{\"" + std::string(5000, 'k') + "\":3}}", values, texts, problem));
+    EXPECT_LT(problem.size(), 160u) << "a long key is cut short";
+}
+
+TEST_F(FileStorageTest, LogLinesEscapeControlCharactersInFolderNames) {
+    std::string odd = dir + "/line\nbreak";
+    ASSERT_TRUE(ensureDirectory(odd));
+    writeBytes(odd + "/progress.json", "{\"format\": 1, \"values\": ");
+    FileCloudStore store(odd, log);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].find('\n'), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("line\\nbreak/progress.json is damaged"), std::string::npos) << log.lines()[0];
 }
 
 }  // namespace

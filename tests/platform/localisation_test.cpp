@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -135,6 +136,57 @@ TEST(Localisation, TheChosenLanguageIsKeptForTheNextRun) {
     engine.setStorage(std::make_unique<FilePreferences>(dir, engine.log()), nullptr, nullptr);
     EXPECT_EQ(engine.localisation().currentLanguage(), "Russian");
     EXPECT_EQ(engine.localisation().languageCode(), "ru");
+}
+
+TEST(Localisation, AFirstRunSpeaksTheSystemsLanguageWhereTheGameSpeaksIt) {
+    struct Case {
+        std::vector<std::string> system;
+        const char* expected;
+    } cases[] = {
+        {{"de_DE.UTF-8"}, "de"}, {{"ru_RU"}, "ru"},       {{"he-IL"}, "he"},     {{"iw_IL.UTF-8"}, "he"},
+        {{"fr-FR", "ru"}, "ru"}, {{"ja-JP"}, "en"},       {{"C.UTF-8"}, "en"},   {{"POSIX"}, "en"},
+        {{}, "en"},              {{"DE-at"}, "de"},       {{"sr_RS@latin"}, "en"}, {{"en_GB", "de"}, "en"},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        engine.localisation().setLanguageCode("ru");  // whatever was current before
+        EXPECT_TRUE(engine.localisation().followSystemLanguages(c.system));
+        EXPECT_EQ(engine.localisation().languageCode(), c.expected) << (c.system.empty() ? "" : c.system[0]);
+    }
+    // A language the player chose stands.
+    std::string dir = ::testing::TempDir() + "syslang_" + std::to_string(getpid());
+    ASSERT_TRUE(ensureDirectory(dir));
+    Engine engine;
+    engine.setStorage(std::make_unique<FilePreferences>(dir, engine.log()), nullptr, nullptr);
+    EXPECT_TRUE(engine.localisation().followSystemLanguages({"de_DE.UTF-8"}));
+    EXPECT_EQ(engine.localisation().languageCode(), "de");
+    EXPECT_EQ(engine.preferences().getText("language", ""), "") << "following the system stores nothing";
+    ASSERT_TRUE(engine.localisation().setCurrentLanguage("Hebrew"));
+    EXPECT_FALSE(engine.localisation().followSystemLanguages({"de_DE.UTF-8"}));
+    EXPECT_EQ(engine.localisation().languageCode(), "he");
+}
+
+TEST(Localisation, TheSystemsLanguagesComeFromTheLocaleVariables) {
+    struct Case {
+        const char *language, *all, *messages, *lang;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"", "", "", "ru_RU.UTF-8", {"ru_RU.UTF-8"}},
+        {"", "de_DE.UTF-8", "", "en_US.UTF-8", {"de_DE.UTF-8"}},
+        {"", "", "he_IL.UTF-8", "en_US.UTF-8", {"he_IL.UTF-8"}},
+        {"de:ru", "", "", "en_US.UTF-8", {"de", "ru", "en_US.UTF-8"}},
+        {"de:ru", "", "", "C", {"C"}},  // the plain C locale ignores the list
+        {"", "", "", "", {}},
+    };
+    const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::string> kept;
+    for (const char* name : names) kept.push_back(std::getenv(name) ? std::getenv(name) : "");
+    for (const Case& c : cases) {
+        const char* values[] = {c.language, c.all, c.messages, c.lang};
+        for (int i = 0; i < 4; ++i) setenv(names[i], values[i], 1);
+        EXPECT_EQ(Localisation::environmentLanguages(), c.expected) << c.lang;
+    }
+    for (int i = 0; i < 4; ++i) setenv(names[i], kept[static_cast<size_t>(i)].c_str(), 1);
 }
 
 TEST(Localisation, BrokenTablesAreLeftOutWithALogLine) {

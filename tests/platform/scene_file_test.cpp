@@ -33,8 +33,12 @@ const FieldTable& ReferenceHolder::fields() {
 
 class SceneFileTest : public GameTest {
 protected:
+    /// The file in a folder of this process's own: tests run side by side write files of the
+    /// same names.
     std::string write(const std::string& name, const std::string& text) {
-        std::string path = ::testing::TempDir() + name;
+        const std::string dir = ::testing::TempDir() + "scene_files_" + std::to_string(getpid());
+        std::filesystem::create_directories(dir);
+        std::string path = dir + "/" + name;
         std::ofstream(path) << text;
         return path;
     }
@@ -156,6 +160,32 @@ TEST_F(SceneFileTest, BadFilesAreRefusedWithOneMessageAndNothingLoaded) {
         std::string path = c.text ? write(c.name, c.text) : ::testing::TempDir() + c.name;
         expectRefused(c.name, path, {c.mustMention[0], c.mustMention[1], c.mustMention[2]});
     }
+}
+
+TEST_F(SceneFileTest, AComponentThatMustBeAloneAndAKeyGivenTwiceAreRefused) {
+    const BadScene cases[] = {
+        // Two camera scripts on one camera both move it, each from where the other left it.
+        {"camera_twice.json", R"({"format": 1, "nodes": [{"name": "Main Camera", "components": [{"type": "Camera"},
+            {"type": "CameraScript"}, {"type": "CameraScript"}]}]})",
+         {"camera_twice.json", "node \"Main Camera\"", "a second CameraScript"}},
+        {"light_twice.json", R"({"format": 1, "nodes": [{"name": "L", "components": [{"type": "Light"}, {"type": "Light"}]}]})",
+         {"node \"L\"", "a second Light on the node", ""}},
+        // The game reaches its hub, its hero and its camera script through one instance each.
+        {"two_hubs.json", R"({"format": 1, "nodes": [{"name": "Root", "components": [{"type": "RootScript"}]},
+            {"name": "Other", "children": [{"name": "Root2", "components": [{"type": "RootScript"}]}]}]})",
+         {"node \"Other/Root2\"", "a second RootScript in the scene", "\"Root\""}},
+        {"dup_keys.json", R"({"format": 1, "nodes": [{"name": "A"}], "nodes": []})", {"dup_keys.json", "\"nodes\"", "twice"}},
+        {"dup_field.json", R"({"format": 1, "nodes": [{"name": "L", "components": [{"type": "Light", "intensity": 2, "intensity": 3}]}]})",
+         {"dup_field.json", "\"intensity\"", "twice"}},
+    };
+    for (const BadScene& c : cases) expectRefused(c.name, write(c.name, c.text), {c.mustMention[0], c.mustMention[1], c.mustMention[2]});
+
+    // What may stack still does: colliders, sounds.
+    SetUp();
+    engine->loadSceneFileNow(write("stacked.json", R"({"format": 1, "nodes": [{"name": "N", "components": [
+        {"type": "BoxCollider2D"}, {"type": "CircleCollider2D"}, {"type": "CircleCollider2D"},
+        {"type": "AudioSource"}, {"type": "AudioSource"}]}]})"));
+    EXPECT_EQ(engine->activeScene().find("N")->componentCount(), 5);
 }
 
 struct HostileScene {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,6 +33,8 @@ protected:
     void SetUp() override {
         hookDir = ::testing::TempDir() + "hook_" + std::to_string(getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // A folder left by an earlier run whose process had the same number would hold its saves.
+        std::filesystem::remove_all(hookDir);
         ASSERT_TRUE(ensureDirectory(hookDir));
         seenByHook.clear();
         setStorageWrittenHook(recordWrite);

@@ -212,6 +212,12 @@ TEST_F(SyncedStoreTest, TwoGamesKeepEachOthersAchievementsAndSettings) {
     EXPECT_EQ(laterPrefs.getInt("gameMode", 0), 1);
     EXPECT_EQ(laterPrefs.getText("syncDir", ""), "/media/drive");
     EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+
+    // A file damaged meanwhile is set aside and takes no setting away from a game in play.
+    std::ofstream(root + "/laptop/preferences.json") << "{\"format\": 1, \"values\": ";
+    secondPrefs.setInt("invertDrag", 0);
+    EXPECT_EQ(secondPrefs.getInt("sfxVol", 3), 1);
+    EXPECT_EQ(secondPrefs.getText("syncDir", ""), "/media/drive");
 }
 
 TEST_F(SyncedStoreTest, WhatTheSyncFolderBringsIsKeptOnThisComputerAtOnce) {

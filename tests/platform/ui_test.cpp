@@ -225,6 +225,51 @@ TEST(Label, MeasuresWithTheInstalledMeasure) {
     expectPoint(label.preferredSize(), {30, 30});
 }
 
+TEST(TextFit, BreaksAtSpacesThenShrinksAndKeepsTheReadingStartOnTop) {
+    // The default measure: every character half its size wide, so "aa bb" at 10 is 25 wide.
+    struct Case {
+        const char* source;
+        Vec2 box;
+        std::vector<std::string> lines;
+        bool shrinks, fits;
+    } cases[] = {
+        {"aa bb", {100, 20}, {"aa bb"}, false, true},
+        {"aa bb cc", {25, 100}, {"aa bb", "cc"}, false, true},
+        {"aa  bb\ncc", {20, 100}, {"aa", "bb", "cc"}, false, true},
+        // Hebrew comes in visual order: the words read first are at the end.
+        {"\xD7\x90\xD7\x90 \xD7\x91\xD7\x91 \xD7\x92\xD7\x92", {25, 100},
+         {"\xD7\x91\xD7\x91 \xD7\x92\xD7\x92", "\xD7\x90\xD7\x90"}, false, true},
+        {"abcdefghij", {40, 100}, {"abcdefghij"}, true, true},
+        {"aa bb cc", {25, 15.5f}, {"aa bb", "cc"}, true, true},
+        {"abcdefghij", {20, 100}, {"abcdefghij"}, true, false},
+        {"a <size=20>bb</size> cc", {30, 100}, {"a bb", "cc"}, false, true},
+        {"aa bb cc", {0, 0}, {"aa bb cc"}, false, true},
+    };
+    for (const Case& c : cases) {
+        RichText text;
+        parseRichText(c.source, 10, Rgba::white(), true, text);
+        TextFitRules rules;
+        rules.baseSize = 10;
+        rules.minScale = 0.75f;
+        TextFit fit = fitRichText(text, c.box, rules);
+        std::vector<std::string> lines;
+        for (const TextLine& line : text.lines) {
+            std::string s;
+            for (int r = line.firstRun; r < line.firstRun + line.runCount; ++r) s += text.runs[static_cast<size_t>(r)].text;
+            lines.push_back(s);
+        }
+        EXPECT_EQ(lines, c.lines) << c.source;
+        EXPECT_EQ(fit.scale < 1, c.shrinks) << c.source << " " << fit.scale;
+        EXPECT_GE(fit.scale, 0.75f) << c.source;
+        EXPECT_EQ(fit.fits, c.fits) << c.source;
+        if (fit.fits) {
+            Vec2 size = measuredTextSize(text, 10 * fit.scale, 1, 1);
+            EXPECT_TRUE(c.box.x <= 0 || size.x <= c.box.x + 0.5f) << c.source;
+            EXPECT_TRUE(c.box.y <= 0 || size.y <= c.box.y + 0.5f) << c.source;
+        }
+    }
+}
+
 // --- Opacity and fill --------------------------------------------------------------------------------------
 
 TEST(CanvasGroup, AlphaMultipliesUpTheHierarchy) {
@@ -417,7 +462,7 @@ TEST(InterfaceComponents, AreRegisteredWithTheirFields) {
         const char* type;
         size_t fieldCount;
     } expected[] = {{"RectTransform", 5}, {"Canvas", 1}, {"CanvasGroup", 3},
-                    {"Image", 7},         {"Label", 9},  {"Button", 2}};
+                    {"Image", 7},         {"Label", 11}, {"Button", 2}};
     for (const Expected& e : expected) {
         auto component = registry.make(e.type);
         ASSERT_NE(component, nullptr) << e.type;

@@ -257,5 +257,35 @@ TEST_F(InterfaceDraw, TheMouseClicksButtonsThroughTheWindow) {
     EXPECT_EQ(start->clickCount(), 1);
 }
 
+TEST_F(InterfaceDraw, ThePauseButtonAndHealthShowOverTheBlackBarsOfASpeech) {
+    registerGameOnce();
+    RootScript::ResetClassFields();
+    HT_OPEN_OR_SKIP(1280, 720);
+    engine->loadSceneNow(1);  // the tutorial: its companion speaks first
+    SceneNode* bars = engine->find("HUD/Canvas/Blackbars");
+    ASSERT_NE(bars, nullptr);
+    for (int i = 0; i < 600 && !bars->activeInHierarchy(); ++i) engine->step(1.0f / 60);
+    ASSERT_TRUE(bars->activeInHierarchy()) << "the speech shows the bars";
+    for (int i = 0; i < 30; ++i) engine->step(1.0f / 60);
+    draw();
+    auto centreOf = [&](const char* path) {
+        Vec2 c[4];
+        engine->find(path)->getComponent<RectTransform>()->screenCorners(c);
+        return (c[0] + c[2]) * 0.5f;
+    };
+    const float barBottom = 720 * 0.9f;
+    // Beside the pause button's sign, and the middle of the first health point.
+    struct Probe {
+        const char* path;
+        float dx;
+    } probes[] = {{"HUD/Canvas/SafeArea/PauseButton", -25}, {"HUD/Canvas/SafeArea/Health/PointHolder1/Point", 0}};
+    for (const Probe& probe : probes) {
+        Vec2 c = centreOf(probe.path);
+        float y = std::max(c.y, barBottom + 4);  // within the top bar
+        EXPECT_GT(at(c.x + probe.dx, y).brightness(), 60) << probe.path << " shows over the bar";
+    }
+    EXPECT_LT(at(640, 715).brightness(), 10) << "the bar itself is black";
+}
+
 }  // namespace
 }  // namespace ht::testing

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -167,6 +169,26 @@ TEST(WindowedRun, APictureNeedsNoDisplay) {
     EXPECT_EQ(WEXITSTATUS(rc), 0);
     EXPECT_TRUE(fs::exists(png));
     fs::remove(png);
+    fs::remove_all(data);
+}
+
+TEST(WindowedRun, APictureThatCannotBeWrittenSaysSoAndEndsWithOne) {
+    // /dev/full takes the file's opening and refuses every byte, as a full disk does.
+    namespace fs = std::filesystem;
+    fs::path err = fs::temp_directory_path() / ("ht_windowed_full_" + std::to_string(::getpid()) + ".err");
+    fs::path data = fs::temp_directory_path() / ("ht_windowed_full_" + std::to_string(::getpid()));
+    for (const char* picture : {" --frames 2 --screenshot /dev/full", " --overview /dev/full"}) {
+        std::string command = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \"") + HT_HANGTIME_EXE + "\" --scene " +
+                              rigPath() + " --size 64x64 --data-dir " + data.string() + picture + " 2>" + err.string();
+        int rc = std::system(command.c_str());
+        std::string errors = readAll(err.string());
+        if (errors.find("no display available") != std::string::npos) GTEST_SKIP() << errors;
+        ASSERT_TRUE(WIFEXITED(rc)) << picture;
+        EXPECT_EQ(WEXITSTATUS(rc), 1) << picture << ": " << errors;
+        EXPECT_NE(errors.find("/dev/full"), std::string::npos) << picture << ": " << errors;
+        EXPECT_NE(errors.find(std::strerror(ENOSPC)), std::string::npos) << picture << ": " << errors;
+    }
+    fs::remove(err);
     fs::remove_all(data);
 }
 

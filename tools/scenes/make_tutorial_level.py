@@ -10,6 +10,10 @@ build/tools/ht_format_scenes content/scenes.
 """
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from add_ground import with_ground  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "..", "content", "scenes", "level_00.json")
@@ -133,7 +137,7 @@ scene = {
     "renderSettings": {"fog": True, "fogColor": [0.62, 0.7, 0.8, 1], "fogStartDistance": 12, "fogEndDistance": 60,
                        "ambientSkyColor": [0.55, 0.62, 0.75, 1], "ambientEquatorColor": [0.45, 0.45, 0.5, 1],
                        "ambientGroundColor": [0.25, 0.22, 0.2, 1]},
-    "nodes": nodes,
+    "nodes": with_ground(nodes),
 }
 with open(OUT, "w", encoding="utf-8") as f:
     json.dump(scene, f, ensure_ascii=False, indent=2)

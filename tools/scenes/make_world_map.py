@@ -214,20 +214,29 @@ def volume_row(name, key, icon, op, y):
 
 
 settings = node("Settings", [stretch(), image((0, 0, 0, 0.6)), {"type": "SettingsScript"}], [
-    node("Background", [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (800, 520)), image(PANEL, "ui/panel")], [
+    node("Background", [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (800, 620)), image(PANEL, "ui/panel")], [
         node("Title", [rect((0, 1), (1, 1), (0, -46), (-40, 70)), label("", 42, ACCENT), term("mSettings")]),
-        toggle_row("Blood", "mBlood", "HUD/Canvas/Settings:SettingsScript.ToggleBlood", 90),
-        toggle_row("InvertControls", "mInvert", "HUD/Canvas/Settings:SettingsScript.ToggleInvertControls", -10),
-        node("Language", [rect((0, 0.5), (0, 0.5), (40, -110), (330, 84), (0, 0.5)), image((1, 1, 1, 0.08), "ui/button"),
+        toggle_row("Blood", "mBlood", "HUD/Canvas/Settings:SettingsScript.ToggleBlood", 140),
+        toggle_row("InvertControls", "mInvert", "HUD/Canvas/Settings:SettingsScript.ToggleInvertControls", 40),
+        node("Language", [rect((0, 0.5), (0, 0.5), (40, -60), (330, 84), (0, 0.5)), image((1, 1, 1, 0.08), "ui/button"),
                           button("HUD/Canvas/Settings:SettingsScript.ToggleLanguage")], [
             node("Text", [rect((0, 0), (1, 1), (0, 0), (-40, 0)), label("", 30, (1, 1, 1, 1), MIDDLE_LEFT)]),
         ]),
-        volume_row("Sound", "mSound", "ui/speaker", "HUD/Canvas/Settings:SettingsScript.ToggleSFXVolume", 90),
-        volume_row("Music", "mMusic", "ui/note", "HUD/Canvas/Settings:SettingsScript.ToggleMusicVolume", -10),
+        # The translucent hero racing the level's best run on the VidevOdiv clock.
+        toggle_row("Ghosts", "mGhosts", "HUD/Canvas/Settings:SettingsScript.ToggleGhosts", -160),
+        volume_row("Sound", "mSound", "ui/speaker", "HUD/Canvas/Settings:SettingsScript.ToggleSFXVolume", 140),
+        volume_row("Music", "mMusic", "ui/note", "HUD/Canvas/Settings:SettingsScript.ToggleMusicVolume", 40),
+        # The frame rate cap, for laptops on battery: 60, 30 or as fast as the screen refreshes.
+        node("FrameRate", [rect((1, 0.5), (1, 0.5), (-40, -60), (330, 84), (1, 0.5)), image((1, 1, 1, 0.08), "ui/button"),
+                           button("HUD/Canvas/Settings:SettingsScript.ToggleFrameRate")], [
+            node("Text", [rect((0, 0), (1, 1), (0, 0), (-40, 0)), label("", 30, (1, 1, 1, 1), MIDDLE_LEFT)]),
+        ]),
         text_button("Close", "mClose", "HUD/Canvas/Settings:SettingsScript.CloseSettings", (1, 0), (-40, 40), (330, 84), (1, 0),
                     font=30, extra=[{"type": "TriggerClickOnEscapeScript"}]),
         node("SafeArea", [stretch()], [
-            node("PopUpNotice", [rect((0.5, 0), (0.5, 0), (0, -20), (760, 100), (0.5, 1)), image(DARK, "ui/panel")], active=False, children=[
+            # Over the panel's title: the panel leaves too little of a screen 720 units high
+            # above or below it, and the rows and buttons stay free.
+            node("PopUpNotice", [rect((0.5, 1), (0.5, 1), (0, -8), (760, 88), (0.5, 1)), image(DARK, "ui/panel")], active=False, children=[
                 node("Text", [rect((0, 0), (1, 1), (0, 0), (-40, 0)), label("", 24), term("mPopUpNotice", 60)]),
             ]),
         ]),

@@ -96,6 +96,10 @@ try {
     request.continue();
   });
   const { evaluate, report, waitFor, touch, tap } = await toolsFor(page);
+  // The browser asks for a language the game lacks, then German: a first visit speaks German.
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(navigator, "languages", { get: () => ["ja-JP", "de-AT", "en"] });
+  });
 
   // 1. The page loads and the world map comes up.
   const started = Date.now();
@@ -111,6 +115,7 @@ try {
     return r && r.buildIndex === 0 && r.frames > 5 ? r : null;
   }, 60);
   check(true, "the world map comes up", `${((Date.now() - started) / 1000).toFixed(1)} s, scene ${map.scene}`);
+  check(map.language === "de", "a first visit speaks the browser's first language the game has", map.language);
   const canvas = await evaluate(`(() => { const c = document.getElementById("canvas");
     return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, dpr: devicePixelRatio }; })()`);
   check(canvas.w === canvas.cssW * canvas.dpr && canvas.h === canvas.cssH * canvas.dpr && canvas.cssW === WIDTH,
@@ -261,6 +266,53 @@ try {
   const files = await evaluate(`FS.readdir("/persistent/hangtime")`);
   check(files.some((f) => f.startsWith("progress.json.damaged-")) && afresh.log.some((l) => /damaged/.test(l)),
     "a damaged progress file is kept aside and the game starts afresh", files.join(" "));
+
+  // The ghost of a best run kept in IndexedDB races along on the clock: with a best run of the
+  // first level stored and the VidevOdiv mode chosen, the level opens with the hero's ghost.
+  const frames = "A".repeat(120);  // ten frames of nine bytes
+  await evaluate(`new Promise((done, fail) => {
+    FS.writeFile("/persistent/hangtime/best_run_00.json",
+      '{"format": 1, "seconds": 5, "bytesPerFrame": 9, "frames": "${frames}", "splits": []}');
+    FS.writeFile("/persistent/hangtime/preferences.json", '{"format": 1, "values": {"gameMode": 1}}');
+    FS.syncfs(false, (e) => (e ? fail(e) : done(true)));
+  })`);
+  await page.reload({ waitUntil: "load" });
+  await waitFor("the page comes back in the VidevOdiv mode", async () => {
+    const r = await report();
+    return r && r.frames > 1 ? r : null;
+  }, 60);
+  await sleep(500);
+  await tap(WIDTH * 0.5, HEIGHT * 0.5);
+  const raced = await waitFor("the level opens with the best run's ghost", async () => {
+    const r = await report("HeroGhost");
+    return r && r.buildIndex === 1 && r.useHealthPoints === false && r.watch?.HeroGhost && r.blackFade < 0.05 ? r : null;
+  }, 30);
+  check(!!raced, "a best run kept in IndexedDB brings its ghost on the clock",
+    raced ? raced.log.filter((l) => /Ghost/.test(l)).join(" | ") : "no ghost");
+  await sleep(300);
+  await page.screenshot({ path: join(artifacts, "5-ghost.png") });
+
+  // A second tab of the game plays on but does not write the data folder while the first is
+  // open (the two copies in memory would drop each other's saves); it takes over once the
+  // first closes.
+  const second = await browser.newPage();
+  second.on("pageerror", (e) => problems.push(`second tab: page error: ${e.message}`));
+  await second.goto(url, { waitUntil: "load" });
+  const secondRuns = await waitFor("the second tab starts", () => second.evaluate(() =>
+    typeof Module !== "undefined" && !!Module.calledRun && Module.hangtimeWriter === false), 60);
+  check(secondRuns && (await evaluate("Module.hangtimeWriter")) === true,
+    "the first tab keeps the data folder, the second plays without writing it");
+  const told = await waitFor("the second tab tells the player", () => second.evaluate(() => {
+    const r = JSON.parse(Module.ccall("hangtime_report", "string", ["string"], ["AchievementToast"]));
+    const toast = r.watch && r.watch.AchievementToast;
+    return toast && toast.found && toast.components.some((c) => c.saveNoticeGiven) ? true : null;
+  }), 20);
+  check(told, "the second tab shows that its progress cannot be saved");
+  await second.screenshot({ path: join(artifacts, "6-second-tab.png") });
+  await page.close();
+  const tookOver = await waitFor("the second tab takes the folder over", () => second.evaluate(() =>
+    Module.hangtimeWriter === true), 30);
+  check(tookOver, "once the first tab closes, the second keeps the data folder");
 
   check(problems.length === 0, "no console errors or warnings", problems.join(" | "));
 } catch (e) {

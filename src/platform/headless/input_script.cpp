@@ -5,9 +5,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/plain_file.hpp"
 
 namespace ht {
 
@@ -45,23 +48,17 @@ bool parseCoordinate(const std::string& text, float& out) {
 }  // namespace
 
 bool InputScript::load(const std::string& path, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = path + ": is a folder, not an input file";
-        return false;
+    std::string text;
+    int problem = 0;
+    switch (readPlainFile(path, kMaxFileBytes, text, problem)) {
+        case FileRead::Ok: return parse(text, path, error);
+        case FileRead::Missing: error = path + ": cannot open the input file (no such file)"; break;
+        case FileRead::Folder: error = path + ": is a folder, not an input file"; break;
+        case FileRead::NotRegular: error = path + ": is not a regular file (a pipe or a device?); input is read from files"; break;
+        case FileRead::TooLarge: error = path + ": is larger than " + sizeText(kMaxFileBytes) + ", the most an input file may hold"; break;
+        case FileRead::Failed: error = path + ": cannot read the input file (" + std::strerror(problem) + ")"; break;
     }
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot open the input file";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": cannot read the input file";
-        return false;
-    }
-    return parse(text.str(), path, error);
+    return false;
 }
 
 bool InputScript::parse(const std::string& text, const std::string& name, std::string& error) {

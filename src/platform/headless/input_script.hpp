@@ -13,6 +13,7 @@
 // Frames count from 1. A finger that is down keeps its last position in later frames, as a
 // stationary touch, until a line changes it; after ended or cancelled it is gone.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ namespace ht {
 
 class InputScript {
 public:
+    /// The most an input file may hold: an hour's recording from the window is a few MiB.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+
     /// Reads a file; on a bad line returns false and sets error to "file:line: what".
     bool load(const std::string& path, std::string& error);
     /// Reads text (the file name is only used in messages).

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/engine.hpp"
 #include "platform/file_storage.hpp"
+#include "platform/localisation.hpp"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -13,6 +15,7 @@
 // Copies the data folder (a memory file system at run time) to IndexedDB. A save while a
 // copy is running is copied once that one ends, so the last save always reaches the disk.
 EM_JS(void, ht_persist_data_folder, (), {
+    if (Module.hangtimeWriter === false) return;  // another tab keeps the folder
     var s = Module.hangtimeSync || (Module.hangtimeSync = {running: false, again: false});
     if (s.running) { s.again = true; return; }
     s.running = true;
@@ -23,6 +26,9 @@ EM_JS(void, ht_persist_data_folder, (), {
         });
     })();
 });
+
+// This tab may write the data folder (no other tab of the game holds it).
+EM_JS(int, ht_holds_data_folder, (), { return Module.hangtimeWriter === false ? 0 : 1; });
 
 // Browsers start sound muted until a gesture; a touchstart does not count as one, so the
 // sound is resumed on the gestures that do.
@@ -37,6 +43,13 @@ EM_JS(void, ht_resume_sound_on_gestures, (), {
     ["touchend", "pointerup", "click", "keydown"].forEach(function(name) {
         document.addEventListener(name, resume, true);
     });
+});
+
+// The page's languages, most wanted first ("de-AT:de:en"), into out; the length they need.
+EM_JS(int, ht_browser_languages, (char* out, int room), {
+    var list = (navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ""]).join(":");
+    stringToUTF8(list, out, room);
+    return lengthBytesUTF8(list);
 });
 #endif
 
@@ -78,7 +91,29 @@ void preparePage() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
     setStorageWrittenHook(ht_persist_data_folder);
+    setStorageWriterCheck([] { return ht_holds_data_folder() != 0; });
     ht_resume_sound_on_gestures();
+#endif
+}
+
+std::vector<std::string> systemLanguages() {
+#ifdef __EMSCRIPTEN__
+    char list[512] = {};
+    if (ht_browser_languages(list, sizeof list) >= static_cast<int>(sizeof list)) return {};
+    std::vector<std::string> out;
+    std::string part;
+    for (const char* c = list;; ++c) {
+        if (*c == ':' || *c == 0) {
+            if (!part.empty()) out.push_back(part);
+            part.clear();
+            if (*c == 0) break;
+        } else {
+            part += *c;
+        }
+    }
+    return out;
+#else
+    return Localisation::environmentLanguages();
 #endif
 }
 
@@ -121,6 +156,18 @@ const char* hangtime_report(const char* watch) {
     }
     reportText = reportSource ? reportSource(paths) : std::string("{}");
     return reportText.c_str();
+}
+
+/// The page calls this when this tab has taken the data folder over from another that closed
+/// (the folder is read back from IndexedDB): a save merges this tab's progress into it.
+#ifdef __EMSCRIPTEN__
+EMSCRIPTEN_KEEPALIVE
+#endif
+void hangtime_data_folder_taken_over() {
+    if (!ht::Engine::exists()) return;
+    ht::Engine& engine = ht::Engine::current();
+    engine.preferences().save();
+    engine.cloudStore().save();
 }
 
 /// The page calls this when a package of files has arrived (the music).

@@ -17,6 +17,10 @@ bool inBrowser();
 /// folder copied to IndexedDB after each save.
 void preparePage();
 
+/// The languages the player's system (or browser) asks for, most wanted first: locale names
+/// ("de_DE.UTF-8") on the desktop, language tags ("de-AT") in the browser.
+std::vector<std::string> systemLanguages();
+
 /// Calls frame() once per displayed frame until it returns false, then finished(). The
 /// desktop loops here and returns afterwards; the browser returns at once and the page's
 /// animation frames make the calls (main never continues past it).

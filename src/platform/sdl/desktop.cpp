@@ -13,6 +13,7 @@
 #include "platform/sdl/interface_renderer.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "platform/sdl/shaders.hpp"
+#include "platform/sdl/still_world.hpp"
 #include "platform/sdl/text_renderer.hpp"
 #include "platform/sdl/triangle_batch.hpp"
 #include "platform/sdl/world_renderer.hpp"
@@ -27,6 +28,7 @@ struct Desktop::Parts {
     TextRenderer text;
     TriangleBatch batch;
     WorldRenderer world;
+    StillWorld stillWorld;
     InterfaceRenderer ui;
     bool drawing = false;  // the GL objects exist
 };
@@ -75,6 +77,7 @@ bool Desktop::open(Engine& engine, const WindowConfig& config, std::string& erro
 void Desktop::close() {
     Parts& p = *parts_;
     if (p.drawing) {  // GL objects go while their context is still current
+        p.stillWorld.release();
         p.text.release();
         p.batch.release();
         p.cache.release();
@@ -106,7 +109,11 @@ void Desktop::draw(Engine& engine) {
     int w = width(), h = height();
     if (w <= 0 || h <= 0) return;
     p.batch.beginFrame();
-    p.world.draw(engine, w, h);
+    const bool still = engine.renderSettings().worldStill;
+    if (!p.stillWorld.show(still, w, h)) {
+        p.world.draw(engine, w, h);
+        p.stillWorld.keep(still, w, h);
+    }
     p.ui.draw(w, h);
     p.text.endFrame();
 }

@@ -225,15 +225,20 @@ void InterfaceRenderer::drawGrid(const GpuTexture& picture, const Vec2 (&corners
 
 // --- Labels ---------------------------------------------------------------------------------------------------
 
-InterfaceRenderer::ParsedLabel& InterfaceRenderer::parsed(const Label& label) {
+InterfaceRenderer::ParsedLabel& InterfaceRenderer::parsed(const Label& label, Vec2 box, float pixelScale, bool scaleChanging) {
     ParsedLabel& entry = labels_[&label];
     if (entry.lastSeen == 0 || entry.text != label.text || entry.fontSize != label.fontSize || entry.color != label.color ||
-        entry.richText != label.richText) {
+        entry.richText != label.richText || entry.wrap != label.wrap || entry.minFontScale != label.minFontScale ||
+        entry.box != box || (!scaleChanging && entry.pixelScale != pixelScale)) {
         entry.text = label.text;
         entry.fontSize = label.fontSize;
         entry.color = label.color;
         entry.richText = label.richText;
-        label.parse(entry.parsed);
+        entry.wrap = label.wrap;
+        entry.minFontScale = label.minFontScale;
+        entry.box = box;
+        entry.pixelScale = pixelScale;
+        label.layOut(entry.parsed, pixelScale);
     }
     entry.lastSeen = frame_;
     return entry;
@@ -241,8 +246,6 @@ InterfaceRenderer::ParsedLabel& InterfaceRenderer::parsed(const Label& label) {
 
 void InterfaceRenderer::drawLabel(const Label& label, const RectTransform& rect, float alpha) {
     if (label.text.empty() || !text_->isOpen()) return;
-    ParsedLabel& entry = parsed(label);
-    const RichText& rich = entry.parsed;
     const float base = static_cast<float>(label.fontSize);
 
     // Layout space is the rectangle's plane before turning; three points give the mapping.
@@ -256,7 +259,10 @@ void InterfaceRenderer::drawLabel(const Label& label, const RectTransform& rect,
     // sizes, so the animation draws a few sizes of glyphs once instead of new ones every
     // frame; once it holds still it shows at its own size again.
     const float shown = std::clamp(std::sqrt(ex.x * ex.x + ex.y * ex.y), 0.05f, 8.0f);
-    const float glyphScale = std::fabs(shown - 1) < 0.02f ? 1.0f : shown;
+    const float glyphScale = Label::glyphScaleOf(rect);
+    Rect box = rect.screenRect();
+    ParsedLabel& entry = parsed(label, {box.width, box.height}, glyphScale, shown != labels_[&label].lastScale);
+    const RichText& rich = entry.parsed;
     const bool stepped = glyphScale != 1.0f && shown != entry.lastScale;
     entry.lastScale = shown;
     auto glyphPixels = [&](float size) { return stepped ? TextRenderer::steppedSize(size * glyphScale) : size * glyphScale; };
@@ -272,7 +278,6 @@ void InterfaceRenderer::drawLabel(const Label& label, const RectTransform& rect,
     float total = 0;
     for (const TextLine& line : rich.lines) total += lineHeight(line) * label.lineSpacing;
 
-    Rect box = rect.screenRect();
     int column = TextAnchor::column(label.alignment), row = TextAnchor::row(label.alignment);
     float top = row == 0 ? box.yMax() : row == 1 ? box.y + box.height * 0.5f + total * 0.5f : box.y + total;
     for (const TextLine& line : rich.lines) {

@@ -35,7 +35,11 @@ private:
         int fontSize = 0;
         Rgba color;
         bool richText = true;
-        RichText parsed;
+        bool wrap = true;
+        float minFontScale = 1;
+        Vec2 box;
+        float pixelScale = 0;  // the glyph scale it was fitted at
+        RichText parsed;  // fitted into its box
         long long lastSeen = 0;
         float lastScale = 0;  // how large it showed last frame
     };
@@ -50,7 +54,9 @@ private:
     /// A picture kept as a grid of alphas (GpuTexture::drawnAsGrid), as coloured triangles.
     void drawGrid(const GpuTexture& picture, const Vec2 (&corners)[4], Rgba color);
     void drawLabel(const Label& label, const RectTransform& rect, float alpha);
-    ParsedLabel& parsed(const Label& label);
+    /// The label's text fitted into its box at a glyph scale; a label whose scale keeps
+    /// changing keeps the fit it has until its text or its box changes.
+    ParsedLabel& parsed(const Label& label, Vec2 box, float pixelScale, bool scaleChanging);
 
     Shaders* shaders_ = nullptr;
     GpuCache* cache_ = nullptr;

@@ -4,6 +4,10 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/plain_file.hpp"
 
 namespace ht::gl {
 
@@ -28,8 +32,19 @@ bool savePng(const std::string& path, int width, int height, const std::vector<s
         error = "nothing was drawn";
         return false;
     }
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        error = "cannot write " + path;
+    // Encoded in memory first: the writer then knows whether every byte reached the file (a
+    // full disk otherwise leaves an empty picture behind a success).
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) {
+        error = "cannot encode the picture for " + path;
+        return false;
+    }
+    int problem = 0;
+    if (!writeWholeFile(path, png, problem)) {
+        error = "cannot write " + path + " (" + std::strerror(problem) + ")";
         return false;
     }
     return true;

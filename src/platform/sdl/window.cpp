@@ -25,10 +25,10 @@ constexpr ContextRequest kRequests[] = {
     {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true},
 };
 
-/// Swap interval that keeps a display of refreshHz near 60 frames per second.
-int swapIntervalFor(int refreshHz) {
-    if (refreshHz <= 0) return 1;
-    return std::max(1, static_cast<int>(std::lround(refreshHz / 60.0)));
+/// Swap interval that keeps a display of refreshHz at no more than capFps (0: every refresh).
+int swapIntervalFor(int refreshHz, int capFps) {
+    if (refreshHz <= 0 || capFps <= 0) return 1;
+    return std::max(1, static_cast<int>(std::lround(static_cast<double>(refreshHz) / capFps)));
 }
 
 /// The usable area of every display SDL knows.
@@ -122,15 +122,28 @@ bool Window::open(const WindowConfig& config, std::string& error) {
     description_ = std::string(gles_ ? "" : "OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " +
                    reinterpret_cast<const char*>(glGetString(GL_RENDERER));
 
-    vsync_ = false;
-    if (config.vsync) {
-        SDL_DisplayMode mode;
-        int refresh = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 ? mode.refresh_rate : 0;
-        vsync_ = SDL_GL_SetSwapInterval(swapIntervalFor(refresh)) == 0;
-    } else {
-        SDL_GL_SetSwapInterval(0);
-    }
+    vsyncAllowed_ = config.vsync;
+    setPacing(60);
     return true;
+}
+
+int Window::refreshRate() const {
+    SDL_DisplayMode mode;
+    if (!window_ || SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
+void Window::setPacing(int capFps) {
+    if (!window_) return;
+    vsync_ = false;
+    if (!vsyncAllowed_) {
+        SDL_GL_SetSwapInterval(0);
+        return;
+    }
+    const int interval = swapIntervalFor(refreshRate(), capFps);
+    // Adaptive vsync (a late frame is shown at once) exists for an interval of one only.
+    if (interval == 1 && SDL_GL_SetSwapInterval(-1) == 0) vsync_ = true;
+    else vsync_ = SDL_GL_SetSwapInterval(interval) == 0;
 }
 
 void Window::close() {

@@ -45,6 +45,13 @@ public:
     const std::string& description() const { return description_; }
     /// Swaps wait for the refresh; otherwise the frame loop paces itself.
     bool hasVsync() const { return vsync_; }
+    /// Follows the display's refresh at no more than capFps frames a second (0: as fast as
+    /// the display refreshes): swaps wait for every refresh, or every second one where the
+    /// display runs at twice the cap, late frames tearing rather than waiting a whole refresh
+    /// where the driver offers that (adaptive vsync). Without vsync (WindowConfig) it keeps none.
+    void setPacing(int capFps);
+    /// The display's refresh rate in Hz (0: unknown).
+    int refreshRate() const;
 
     /// The size drawn to, in pixels.
     void drawableSize(int& width, int& height) const;
@@ -67,6 +74,7 @@ private:
     void* frameFence_ = nullptr;  // GLsync of the last frame swapped
     bool gles_ = false;
     bool vsync_ = false;
+    bool vsyncAllowed_ = true;
     bool videoStarted_ = false;
     int windowedWidth_ = 0, windowedHeight_ = 0;  // the size before going fullscreen
     std::string description_;

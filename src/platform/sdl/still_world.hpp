@@ -1,0 +1,39 @@
+#pragma once
+// The world's last picture while the game stands still: a pause menu, the death menu or the
+// level-complete screen over a world that does not move costs a copy of that picture a frame
+// instead of the whole world drawn again under it.
+
+#include <array>
+
+namespace ht::gl {
+
+class StillWorld {
+public:
+    StillWorld() = default;
+    ~StillWorld();
+    StillWorld(const StillWorld&) = delete;
+    StillWorld& operator=(const StillWorld&) = delete;
+
+    /// Frees the picture (needs the context current).
+    void release();
+    /// A picture of the world at this size is kept, the world is still and every camera sees it
+    /// as it did then (a camera may still settle while the game is paused): the picture is
+    /// copied into the frame being drawn, and true returned; otherwise false, and the world is
+    /// to be drawn.
+    bool show(bool worldStill, int width, int height);
+    /// After the world was drawn into the frame: while it is still, its picture is kept.
+    void keep(bool worldStill, int width, int height);
+
+private:
+    /// What the active cameras show: their view and projection matrices and their rectangles.
+    static constexpr int kMaxCameras = 8, kPerCamera = 16 + 16 + 4;  // 36 numbers a camera
+    using View = std::array<float, kMaxCameras * kPerCamera + 1>;  // the last: how many cameras
+    static View currentView();
+
+    unsigned int framebuffer_ = 0, texture_ = 0;
+    View keptView_{};
+    int width_ = 0, height_ = 0;
+    bool kept_ = false;  // the picture holds the world as it stands
+};
+
+}  // namespace ht::gl
