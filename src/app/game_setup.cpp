@@ -129,6 +129,7 @@ void installStorage(Engine& engine, const std::string& dataDir, const std::optio
         cloud = std::make_shared<StorageFolder>(syncDir, log);
     engine.setStorage(std::move(prefs), std::make_unique<FileCloudStore>(device, cloud),
                       std::make_unique<FileAchievements>(device, cloud));
+    engine.setBestRuns(std::make_unique<FileBestRuns>(device));
 }
 
 }  // namespace ht

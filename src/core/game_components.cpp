@@ -42,6 +42,7 @@
 #include "hud/voice_controller.hpp"
 #include "hud/zumbo_script.hpp"
 #include "hud/timer_increase_ui_script.hpp"
+#include "hud/split_time_script.hpp"
 #include "hud/timer_script.hpp"
 #include "level/arena_cleared_script.hpp"
 #include "level/button_script.hpp"
@@ -80,6 +81,7 @@
 #include "level/weighted_platform_door_script.hpp"
 #include "level/weighted_platform_script.hpp"
 #include "platform/scene_file.hpp"
+#include "player/ghost_run_script.hpp"
 #include "player/player_script.hpp"
 
 namespace ht {
@@ -89,6 +91,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     // reached through their one instance, so a scene holds one of each.
     registry.add<RootScript>(ComponentLimit::OnePerScene);
     registry.add<PlayerScript>(ComponentLimit::OnePerScene);
+    registry.add<GhostRunScript>(ComponentLimit::OnePerScene);
     registry.add<TapScript>();
     registry.add<BulletScript>();
     registry.add<MissileScript>();
@@ -125,6 +128,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<WorldSettingsScript>();
     registry.add<dNumScript>();
     registry.add<TimerScript>();
+    registry.add<SplitTimeScript>();
     registry.add<HealthUIScript>();
     registry.add<CanvasHelper>();
     registry.add<LevelCompleteScript>();

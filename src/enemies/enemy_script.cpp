@@ -118,10 +118,14 @@ void EnemyScript::prepareAhead() {
             if (SceneNode* holder = first->parent()) holder->reserveChildren(static_cast<int>(readyDots_.size()));
         }
         std::reverse(readyDots_.begin(), readyDots_.end());
+        if (SceneNode* mark = readyMarker_.tree->find("ExclamationMark"))
+            if (Image* image = mark->getComponent<Image>()) image->sprite.reserve(doubleExclamationMark.size());
     }
     if (RootScript* root = hub(); root && !madeAhead_) {
         madeAhead_ = true;
         CountMadeAhead(root->enemyList, root->enemiesAhead);
+        // Its marker joins the interface canvas when it starts: the canvas makes room for it now.
+        if (SceneNode* canvas = root->uiCanvasTransform.get()) canvas->reserveChildren(1);
     }
     const size_t count = static_cast<size_t>(std::max(health, 1));
     healthPoints.reserve(count);
@@ -146,6 +150,8 @@ void EnemyScript::BindMarker() {
     SceneNode* mark = RequireChild(&marker, "ExclamationMark");
     exclamationMark = componentOf<RectTransform>(mark);
     exclamationMarkImage = componentOf<Image>(mark);
+    // The hardest difficulty swaps in the double mark during play: room for its name now.
+    if (Image* image = exclamationMarkImage.get()) image->sprite.reserve(doubleExclamationMark.size());
     marker.setActive(false);
 }
 

@@ -19,6 +19,7 @@ inline constexpr PreferenceKey kSfxVol{"sfxVol", 3};              // 0..3
 inline constexpr PreferenceKey kMusicVol{"musicVol", 3};          // 0..3
 inline constexpr PreferenceKey kGameMode{"gameMode", 0};          // 0 regular, 1 VidevOdiv
 inline constexpr PreferenceKey kInvertDrag{"invertDrag", 1};      // 0, 1
+inline constexpr PreferenceKey kGhostsEnabled{"ghostsEnabled", 1};  // 0, 1: the best run's ghost races along
 inline constexpr PreferenceKey kFrameRateCap{"frameRateCap", 60};  // frames a second: 30, 60, or 0 for no cap
 /// A frame rate cap as the game keeps to it: 30, 60 or 0 (none); anything else stored is 60.
 int FrameRateCap(int stored);

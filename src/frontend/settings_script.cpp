@@ -23,6 +23,7 @@ void SettingsScript::RegisterOperations() {
     ButtonOperations::add<SettingsScript>("CloseSettings", &SettingsScript::CloseSettings);
     ButtonOperations::add<SettingsScript>("ToggleBlood", &SettingsScript::ToggleBlood);
     ButtonOperations::add<SettingsScript>("ToggleInvertControls", &SettingsScript::ToggleInvertControls);
+    ButtonOperations::add<SettingsScript>("ToggleGhosts", &SettingsScript::ToggleGhosts);
     ButtonOperations::add<SettingsScript>("ToggleLanguage", &SettingsScript::ToggleLanguage);
     ButtonOperations::add<SettingsScript>("ToggleSFXVolume", &SettingsScript::ToggleSFXVolume);
     ButtonOperations::add<SettingsScript>("ToggleMusicVolume", &SettingsScript::ToggleMusicVolume);
@@ -34,6 +35,7 @@ void SettingsScript::onStart() {
     SceneNode& menu = node();
     bloodTick = menu.find("Background/Blood/Tick/Check");
     invertControlsTick = menu.find("Background/InvertControls/Tick/Check");
+    ghostsTick = menu.find("Background/Ghosts/Tick/Check");
     sfxBar.clear();
     musicBar.clear();
     for (const char* bar : {"v1", "v2", "v3"}) {
@@ -81,6 +83,13 @@ void SettingsScript::ToggleInvertControls() {
     if (!doShow) return;
     RootScript::invertDrag = !RootScript::invertDrag;
     Engine::current().preferences().setInt(saved::kInvertDrag.key, RootScript::invertDrag ? 1 : 0);
+    RefreshTicks();
+}
+
+void SettingsScript::ToggleGhosts() {
+    if (!doShow) return;
+    const bool on = saved::ReadPreference(saved::kGhostsEnabled) != 0;
+    Engine::current().preferences().setInt(saved::kGhostsEnabled.key, on ? 0 : 1);
     RefreshTicks();
 }
 
@@ -155,6 +164,7 @@ void SettingsScript::RefreshBars() {
 void SettingsScript::RefreshTicks() {
     if (SceneNode* tick = bloodTick.get()) tick->setActive(RootScript::bloodEnabled == 1);
     if (SceneNode* tick = invertControlsTick.get()) tick->setActive(RootScript::invertDrag);
+    if (SceneNode* tick = ghostsTick.get()) tick->setActive(saved::ReadPreference(saved::kGhostsEnabled) != 0);
 }
 
 // --- Each frame --------------------------------------------------------------------------------------------

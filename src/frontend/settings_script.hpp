@@ -1,6 +1,6 @@
 #pragma once
-// The settings menu on the world map: blood, inverted drag aiming, the language and the two
-// volumes (four steps each, shown as three bars). Every change applies at once and is written
+// The settings menu on the world map: blood, inverted drag aiming, the ghost of the best run,
+// the language and the two volumes (four steps each, shown as three bars). Every change applies at once and is written
 // to the local preferences; closing the menu flushes them. The panel unfolds over a darkened
 // screen and folds away again.
 
@@ -20,6 +20,7 @@ public:
 
     Handle<SceneNode> bloodTick;
     Handle<SceneNode> invertControlsTick;
+    Handle<SceneNode> ghostsTick;
     std::vector<Handle<Image>> sfxBar, musicBar;
     Handle<Image> appearCover;
     /// How far the panel is open, 0..1.
@@ -35,6 +36,8 @@ public:
     void CloseSettings();
     void ToggleBlood();
     void ToggleInvertControls();
+    /// The best run's ghost on the VidevOdiv clock, on or off.
+    void ToggleGhosts();
     void ToggleLanguage();
     void ToggleSFXVolume();
     void ToggleMusicVolume();

@@ -26,6 +26,17 @@ void RollingPropScript::StartRolling(Vec2 size, LayerSet mask) {
     Vec2 r = node().right().xy();
     leftPoint = leftGroundPoint = p - r * size.x;
     rightPoint = rightGroundPoint = p + r * size.x;
+    probeHits_.reserve(16);
+}
+
+RayHit2D RollingPropScript::FirstHitNotOwn(Vec2 start, Vec2 end) {
+    physics().lineCastAll(start, end, layerMask, probeHits_);
+    for (const RayHit2D& hit : probeHits_) {
+        const SceneNode* n = hit.node;
+        while (n && n != &node()) n = n->parent();
+        if (!n) return hit;
+    }
+    return {};
 }
 
 void RollingPropScript::ResetPointsAroundProp() {
@@ -55,7 +66,7 @@ void RollingPropScript::RollingStep() {
         ySpeed -= 0.01f * ts;
         ground.x = probe.x;
         ground.y += ySpeed * ts;
-        RayHit2D hit = physics().rayCast({probe.x, p.y + s.x}, {0, -1}, 2 * s.x, layerMask);
+        RayHit2D hit = FirstHitNotOwn({probe.x, p.y + s.x}, {probe.x, p.y - s.x});
         if (!hit) {
             touching = false;
             return;
@@ -76,11 +87,11 @@ void RollingPropScript::RollingStep() {
 
     // A wall pushes the prop back out, and it rebounds with a fifth of its speed.
     const float h = std::fmax(leftPoint.y, rightPoint.y) + 0.3f;
-    if (RayHit2D hit = physics().lineCast({leftPoint.x, h}, {rightPoint.x, h}, layerMask)) {
+    if (RayHit2D hit = FirstHitNotOwn({leftPoint.x, h}, {rightPoint.x, h})) {
         p.x += hit.point.x - rightPoint.x;
         speed.x *= -0.2f;
     }
-    if (RayHit2D hit = physics().lineCast({rightPoint.x, h}, {leftPoint.x, h}, layerMask)) {
+    if (RayHit2D hit = FirstHitNotOwn({rightPoint.x, h}, {leftPoint.x, h})) {
         p.x += hit.point.x - leftPoint.x;
         speed.x *= -0.2f;
     }

@@ -4,6 +4,8 @@
 // on their own, the prop lies along the line between them, and one horizontal speed is driven
 // by the slope, slowed by drag and bounced off walls.
 
+#include <vector>
+
 #include "platform/component.hpp"
 #include "platform/math.hpp"
 #include "platform/physics2d.hpp"
@@ -49,6 +51,13 @@ protected:
     virtual void Rolling(bool onGround) { (void)onGround; }
     /// Between orienting and moving: the roll table's taps and hits.
     virtual void BeforeMove() {}
+
+private:
+    /// The first hit from start to end that is not one of the prop's own colliders (the roll
+    /// table's target lies on a ground layer: the wheels must not stand on it).
+    RayHit2D FirstHitNotOwn(Vec2 start, Vec2 end);
+    /// Room for the hits along one probe, kept so that no frame allocates.
+    std::vector<RayHit2D> probeHits_;
 };
 
 }  // namespace ht

@@ -30,6 +30,7 @@ Engine::Engine(EngineConfig config)
       preferences_(std::make_unique<MemoryPreferences>()),
       cloudStore_(std::make_unique<MemoryCloudStore>()),
       achievements_(std::make_unique<MemoryAchievements>()),
+      bestRuns_(std::make_unique<MemoryBestRuns>()),
       sceneFiles_(std::make_unique<SceneFiles>(*this)),
       clips_(std::make_unique<AudioClips>(contentDir_ + "/audio")) {
     gCurrent = this;
@@ -69,6 +70,10 @@ void Engine::setStorage(std::unique_ptr<Preferences> prefs, std::unique_ptr<Clou
     localisation_.attachPreferences(preferences_.get());
     if (cloud) cloudStore_ = std::move(cloud);
     if (achievements) achievements_ = std::move(achievements);
+}
+
+void Engine::setBestRuns(std::unique_ptr<BestRuns> runs) {
+    if (runs) bestRuns_ = std::move(runs);
 }
 
 void Engine::readBuildList() {

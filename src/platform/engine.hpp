@@ -30,6 +30,7 @@ class SceneFiles;
 class Preferences;
 class CloudStore;
 class Achievements;
+class BestRuns;
 class Collider2D;
 class Collider3D;
 
@@ -93,6 +94,9 @@ public:
     Preferences& preferences() { return *preferences_; }
     CloudStore& cloudStore() { return *cloudStore_; }
     Achievements& achievements() { return *achievements_; }
+    BestRuns& bestRuns() { return *bestRuns_; }
+    /// Replaces the store of best runs (the default one lives in memory).
+    void setBestRuns(std::unique_ptr<BestRuns> runs);
     /// Replaces the storage services (the default ones live in memory).
     void setStorage(std::unique_ptr<Preferences> prefs, std::unique_ptr<CloudStore> cloud,
                     std::unique_ptr<Achievements> achievements);
@@ -265,6 +269,7 @@ private:
     std::unique_ptr<Preferences> preferences_;
     std::unique_ptr<CloudStore> cloudStore_;
     std::unique_ptr<Achievements> achievements_;
+    std::unique_ptr<BestRuns> bestRuns_;
     std::unique_ptr<SceneFiles> sceneFiles_;
     std::unique_ptr<AudioClips> clips_;
     std::vector<std::unique_ptr<AudioMixer>> mixers_;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -248,6 +249,106 @@ bool parseAchievementsText(const std::string& text, std::set<std::string>& unloc
 
 std::string achievementsText(const std::set<std::string>& unlocked) {
     return documentText({{"format", 1}, {"unlocked", unlocked}});
+}
+
+// --- Best runs ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr int kMaxBytesPerFrame = 64;
+constexpr std::size_t kMaxZoneName = 200;
+
+std::string base64(const std::string& bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t n = static_cast<std::uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) n |= static_cast<std::uint8_t>(bytes[i + 2]);
+        out += kBase64[(n >> 18) & 63];
+        out += kBase64[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kBase64[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kBase64[n & 63] : '=';
+    }
+    return out;
+}
+
+/// The bytes of a base64 text, or false for anything else (line breaks included).
+bool fromBase64(const std::string& text, std::string& bytes) {
+    if (text.size() % 4 != 0) return false;
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t n = 0;
+        int padding = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            char c = text[i + k];
+            const char* at = c ? std::strchr(kBase64, c) : nullptr;
+            if (c == '=' && i + 4 == text.size() && k >= 2) {
+                ++padding;
+                n <<= 6;
+                continue;
+            }
+            if (!at || padding) return false;
+            n = (n << 6) | static_cast<std::uint32_t>(at - kBase64);
+        }
+        out += static_cast<char>((n >> 16) & 255);
+        if (padding < 2) out += static_cast<char>((n >> 8) & 255);
+        if (padding < 1) out += static_cast<char>(n & 255);
+    }
+    bytes.swap(out);
+    return true;
+}
+
+}  // namespace
+
+bool parseBestRunText(const std::string& text, BestRun& run, std::string& problem) {
+    json doc;
+    if (!readDocument(text, doc, problem)) return false;
+    BestRun read;
+    auto seconds = doc.find("seconds");
+    if (seconds == doc.end() || !seconds->is_number() || !std::isfinite(seconds->get<double>()) ||
+        seconds->get<double>() <= 0 || seconds->get<double>() > kBestRunMaxFrames)
+        return problem = "\"seconds\" is missing or not a time the game keeps", false;
+    read.seconds = seconds->get<float>();
+    std::int64_t bytesPerFrame = 0;
+    auto size = doc.find("bytesPerFrame");
+    if (size == doc.end() || !wholeNumber(*size, 1, kMaxBytesPerFrame, bytesPerFrame))
+        return problem = "\"bytesPerFrame\" is missing or not within 1..64", false;
+    read.bytesPerFrame = static_cast<int>(bytesPerFrame);
+    auto frames = doc.find("frames");
+    if (frames == doc.end() || !frames->is_string() || !fromBase64(frames->get<std::string>(), read.frames))
+        return problem = "\"frames\" is missing or not base64", false;
+    if (read.frames.empty() || read.frames.size() % read.bytesPerFrame != 0 || read.frameCount() > kBestRunMaxFrames)
+        return problem = "\"frames\" does not hold whole frames within the longest run kept", false;
+    if (auto splits = doc.find("splits"); splits != doc.end()) {
+        if (!splits->is_array() || splits->size() > kBestRunMaxSplits)
+            return problem = "\"splits\" is not a list of at most 256", false;
+        for (const json& split : *splits) {
+            std::int64_t frame = 0;
+            if (!split.is_object() || !split.contains("zone") || !split["zone"].is_string() ||
+                split["zone"].get_ref<const std::string&>().size() > kMaxZoneName || !split.contains("frame") ||
+                !wholeNumber(split["frame"], 0, read.frameCount(), frame) || !split.contains("seconds") ||
+                !split["seconds"].is_number() || !(split["seconds"].get<double>() >= 0) ||
+                !(split["seconds"].get<double>() <= read.seconds))
+                return problem = "\"splits\" holds " + shortDump(split) + ", not a zone, a frame and a time of the run", false;
+            read.splits.push_back({split["zone"].get<std::string>(), static_cast<int>(frame), split["seconds"].get<float>()});
+        }
+    }
+    run = std::move(read);
+    return true;
+}
+
+std::string bestRunText(const BestRun& run) {
+    json splits = json::array();
+    for (const BestRunSplit& split : run.splits)
+        splits.push_back({{"zone", split.zone}, {"frame", split.frame}, {"seconds", split.seconds}});
+    return documentText({{"format", 1},
+                         {"seconds", run.seconds},
+                         {"bytesPerFrame", run.bytesPerFrame},
+                         {"frames", base64(run.frames)},
+                         {"splits", splits}});
 }
 
 // --- Faults -------------------------------------------------------------------------------------
@@ -766,6 +867,45 @@ bool FileAchievements::unlock(const std::string& id) {
     device_.save(text);
     if (cloud_ && isDirectory(cloudFolder_->dir()) && cloud_->writable()) cloud_->save(text);
     return true;
+}
+
+// --- Best runs ----------------------------------------------------------------------------------
+
+FileBestRuns::FileBestRuns(std::shared_ptr<StorageFolder> folder) : folder_(std::move(folder)) {}
+
+std::string FileBestRuns::fileName(int level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "best_run_%02d.json", level);
+    return name;
+}
+
+StorageFile& FileBestRuns::file(int level) {
+    std::unique_ptr<StorageFile>& file = files_[level];
+    if (!file) file = std::make_unique<StorageFile>(folder_, fileName(level));
+    return *file;
+}
+
+bool FileBestRuns::find(int level, BestRun& run) {
+    StorageLock lock(folder_.get());
+    BestRun read;
+    StorageFile::State state =
+        file(level).load([&](const std::string& text, std::string& problem) { return parseBestRunText(text, read, problem); });
+    if (state != StorageFile::State::Loaded && state != StorageFile::State::LoadedPrevious) return false;
+    run = std::move(read);
+    return true;
+}
+
+bool FileBestRuns::offer(int level, const BestRun& run) {
+    if (run.frameCount() <= 0 || run.frameCount() > kBestRunMaxFrames || !(run.seconds > 0)) return false;
+    StorageLock lock(folder_.get());
+    BestRun stored;
+    StorageFile& f = file(level);
+    StorageFile::State state =
+        f.load([&](const std::string& text, std::string& problem) { return parseBestRunText(text, stored, problem); });
+    bool haveStored = state == StorageFile::State::Loaded || state == StorageFile::State::LoadedPrevious;
+    if (haveStored && stored.seconds <= run.seconds) return false;
+    if (!f.writable()) return false;
+    return f.save(bestRunText(run));
 }
 
 }  // namespace ht

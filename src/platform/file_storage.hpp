@@ -52,6 +52,8 @@ bool parseStoreText(const std::string& text, StoreValues& values, std::string& p
 std::string storeText(const StoreValues& values);
 bool parseAchievementsText(const std::string& text, std::set<std::string>& unlocked, std::string& problem);
 std::string achievementsText(const std::set<std::string>& unlocked);
+bool parseBestRunText(const std::string& text, BestRun& run, std::string& problem);
+std::string bestRunText(const BestRun& run);
 
 // --- Faults, for tests --------------------------------------------------------------------------
 
@@ -222,6 +224,23 @@ private:
     std::shared_ptr<StorageFolder> cloudFolder_;
     std::unique_ptr<StorageFile> cloud_;
     std::set<std::string> unlocked_;
+};
+
+/// The best run of each level, one file a level ("best_run_NN.json") in the data folder; a
+/// run is only kept on this computer.
+class FileBestRuns : public BestRuns {
+public:
+    explicit FileBestRuns(std::shared_ptr<StorageFolder> folder);
+    bool find(int level, BestRun& run) override;
+    /// Written at once, under the folder's lock, against what is on disk then.
+    bool offer(int level, const BestRun& run) override;
+    static std::string fileName(int level);
+
+private:
+    StorageFile& file(int level);
+
+    std::shared_ptr<StorageFolder> folder_;
+    std::map<int, std::unique_ptr<StorageFile>> files_;
 };
 
 }  // namespace ht

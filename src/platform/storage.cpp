@@ -118,4 +118,18 @@ bool MemoryAchievements::unlock(const std::string& id) {
     return true;
 }
 
+bool MemoryBestRuns::find(int level, BestRun& run) {
+    auto it = runs_.find(level);
+    if (it == runs_.end()) return false;
+    run = it->second;
+    return true;
+}
+
+bool MemoryBestRuns::offer(int level, const BestRun& run) {
+    auto it = runs_.find(level);
+    if (it != runs_.end() && it->second.seconds <= run.seconds) return false;
+    runs_[level] = run;
+    return true;
+}
+
 }  // namespace ht

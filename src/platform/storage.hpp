@@ -177,4 +177,46 @@ private:
     int requests_ = 0;
 };
 
+/// A level's best run on the clock: how long it took and the hero's pose in each of its frames,
+/// packed by the game (the store only keeps the bytes).
+struct BestRunSplit {
+    std::string zone;  ///< the camera zone's name
+    int frame = 0;     ///< the run's frame that first reached it
+    float seconds = 0; ///< on the level's clock by then
+};
+
+struct BestRun {
+    /// Seconds on the level's clock from its start to the exit.
+    float seconds = 0;
+    /// Bytes of one frame's pose in frames (1..64).
+    int bytesPerFrame = 0;
+    std::string frames;
+    /// Where the run first reached each camera zone, in order.
+    std::vector<BestRunSplit> splits;
+    int frameCount() const { return bytesPerFrame > 0 ? static_cast<int>(frames.size()) / bytesPerFrame : 0; }
+};
+
+/// The longest run kept, in frames (ten minutes at 60 frames a second), and the most splits.
+constexpr int kBestRunMaxFrames = 36000;
+constexpr int kBestRunMaxSplits = 256;
+
+/// The best run of each level.
+class BestRuns {
+public:
+    virtual ~BestRuns() = default;
+    /// The level's best run; false when there is none (or none that can be read).
+    virtual bool find(int level, BestRun& run) = 0;
+    /// Keeps run as the level's best if there is none yet or it is faster; true when it did.
+    virtual bool offer(int level, const BestRun& run) = 0;
+};
+
+class MemoryBestRuns : public BestRuns {
+public:
+    bool find(int level, BestRun& run) override;
+    bool offer(int level, const BestRun& run) override;
+
+private:
+    std::map<int, BestRun> runs_;
+};
+
 }  // namespace ht

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "camera/cutscene_camera_script.hpp"
+#include "level/io_script.hpp"
 #include "player/player_script.hpp"
 #include "support/game_fixture.hpp"
 #include "support/level_solutions.hpp"
@@ -63,7 +65,25 @@ std::vector<Tap> tapsOf(const std::string& path) {
 /// off the list, never the other way round.
 const std::vector<int> kNotYetInView = {};
 
-class SolutionsInView : public testing::GameTest, public ::testing::WithParamInterface<int> {};
+/// Frames a camera may take to come back to the hero after a cut-scene showed something else.
+constexpr long kCameraComesBackFrames = 45;
+
+class SolutionsInView : public testing::GameTest, public ::testing::WithParamInterface<int> {
+protected:
+    /// A cut-scene camera shows something else on purpose (the gate a switch opened far
+    /// ahead): the hero is off the screen then because the level means him to be.
+    bool cutsceneHoldsTheCamera() {
+        cutscenes.clear();
+        for (int i = 0; i < engine->activeScene().rootCount(); ++i)
+            engine->activeScene().root(i)->getComponentsInChildren(cutscenes);
+        for (const CutsceneCameraScript* c : cutscenes) {
+            const IOScript* activation = c->optionalActivationInput.get();
+            if (c->isActiveAndEnabled() && (!activation || activation->activated)) return true;
+        }
+        return false;
+    }
+    std::vector<CutsceneCameraScript*> cutscenes;
+};
 
 TEST_P(SolutionsInView, TheHeroAndEveryTapStayInsideTheMiddleOfTheScreen) {
     const int level = GetParam();
@@ -83,6 +103,7 @@ TEST_P(SolutionsInView, TheHeroAndEveryTapStayInsideTheMiddleOfTheScreen) {
     // Stretches of frames in which the hero was outside, reported once each.
     long outsideSince = 0;
     long lastFrameOfPlay = 0;
+    long lastCutsceneFrame = 0;
     Vec3 firstOutside;
     auto reportStretch = [&](long until) {
         if (outsideSince)
@@ -99,7 +120,10 @@ TEST_P(SolutionsInView, TheHeroAndEveryTapStayInsideTheMiddleOfTheScreen) {
         if (hub->levelCompleted || RootScript::doChangeLevel || hub->dead) break;
         lastFrameOfPlay = frame;
         Vec3 view = hub->mainCamera->worldToViewportPoint(hero->node().position());
-        if (insideMiddle(view.x, view.y)) {
+        if (cutsceneHoldsTheCamera()) lastCutsceneFrame = frame;
+        // After a cut-scene the camera takes a moment to come back to the hero.
+        const bool cameraComingBack = lastCutsceneFrame > 0 && frame - lastCutsceneFrame <= kCameraComesBackFrames;
+        if (insideMiddle(view.x, view.y) || cameraComingBack) {
             reportStretch(frame - 1);
         } else if (!outsideSince) {
             outsideSince = frame;

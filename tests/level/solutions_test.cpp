@@ -4,6 +4,7 @@
 // the next level. A story level is never rated: its exit leads straight on to the next level,
 // with no level-complete screen and nothing saved as its rating or top score. On the VidevOdiv
 // clock the same run reaches the exit with time to spare and goes straight on, story level or not.
+// The last level's exit leads back to the world map, where the credits roll.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +62,9 @@ protected:
         }
         return r;
     }
+    /// Where the level's exit leads: the next level, or the world map after the last one.
+    int nextBuildIndex(int level) { return level + 2 < engine->sceneCountInBuild() ? level + 2 : 0; }
+    bool isLastLevel(int level) { return nextBuildIndex(level) == 0; }
     InputScript input;
 };
 
@@ -76,9 +80,12 @@ TEST_P(Solutions, TheRecordedSolutionFinishesTheLevelWithThreeStars) {
     Run run = play(level, input.lastFrame() + 300);
     EXPECT_TRUE(run.exited) << "the hero never reached the exit";
     EXPECT_FALSE(run.diedOnTheWay);
-    EXPECT_EQ(engine->activeScene().buildIndex(), level + 2) << "the level leads on to the next one";
+    EXPECT_EQ(engine->activeScene().buildIndex(), nextBuildIndex(level)) << "the level leads on to the next one";
     GameTest::run(1);  // the next level's start-up
     EXPECT_GE(saved::LevelReached().value(), level + 2) << "and the next level is open on the world map";
+    if (isLastLevel(level)) {
+        EXPECT_TRUE(CreditsScript::showCredits) << "the last level's exit rolls the credits";
+    }
     if (storyLevel) {
         EXPECT_FALSE(run.completed) << "a story level shows no level-complete screen";
         EXPECT_FALSE(run.screenShown);
@@ -110,8 +117,14 @@ TEST_P(Solutions, TheRecordedSolutionBeatsTheVidevOdivClock) {
     EXPECT_FALSE(run.completed) << "the VidevOdiv mode shows no level-complete screen";
     EXPECT_FALSE(run.screenShown);
     EXPECT_EQ(saved::LvlRating(level).value(), 0) << "nor rates the level";
-    EXPECT_EQ(engine->activeScene().buildIndex(), level + 2) << "the exit leads straight on to the next level";
+    EXPECT_EQ(engine->activeScene().buildIndex(), nextBuildIndex(level)) << "the exit leads straight on to the next level";
     GameTest::run(1);  // the next level's start-up
+    if (isLastLevel(level)) {
+        // Without a level-complete screen the last level stays the furthest reached.
+        EXPECT_GE(saved::LevelReachedVidevOdiv().value(), level + 1);
+        EXPECT_TRUE(CreditsScript::showCredits) << "the last level's exit rolls the credits";
+        return;
+    }
     EXPECT_GE(saved::LevelReachedVidevOdiv().value(), level + 2) << "and the next level is open on the world map";
 }
 

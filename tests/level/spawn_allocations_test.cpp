@@ -84,10 +84,12 @@ TEST_P(SpawnAllocations, EnemiesJoiningAllocateNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, SpawnAllocations,
                          ::testing::Values(SpawningLevel{1, "spawn doors", 2}, SpawningLevel{6, "spawn doors", 2},
+                                           SpawningLevel{22, "spawn doors", 17},
                                            SpawningLevel{12, "riding waves", 4},
                                            SpawningLevel{13, "riding waves and the truck", 6},
                                            SpawningLevel{24, "riding waves", 10},
-                                           SpawningLevel{25, "riding waves and the harder truck", 17}),
+                                           SpawningLevel{25, "riding waves and the harder truck", 17},
+                                           SpawningLevel{36, "spawn doors", 11}),
                          [](const ::testing::TestParamInfo<SpawningLevel>& info) {
                              return "Level" + std::to_string(info.param.level);
                          });

@@ -511,6 +511,27 @@ TEST_F(TraversalTest, AShotPushesARestingRollTableTheWayTheBulletFlew) {
     EXPECT_LT(table.node().position().x, 64.7f);
 }
 
+// The table's own target lies on one of the layers its wheels stand on: a table left behind
+// by a jumping hero, its wheels hopping, must come back down onto the street, not climb onto
+// its own target and float away.
+TEST_F(TraversalTest, ARollTableTheHeroJumpsOffSettlesBackOnTheStreet) {
+    SceneNode& table = engine->instantiate("RollTable", {-2, 0.17f, 0}, Quat::identity());
+    placeHero({-2, 1.54f, 0}, 1);
+    hero().isStickingToObject = true;  // as a landing on it leaves him
+    hero().stickTransform = &table;
+    run(30);
+    ASSERT_TRUE(hero().isStickingToObject) << "he rides the table";
+    aimAndRelease({-0.06f, 0.22f});
+    float highest = 0;
+    for (int i = 0; i < 150; ++i) {
+        noTouch();
+        highest = std::fmax(highest, table.position().y);
+    }
+    EXPECT_FALSE(hero().isStickingToObject);
+    EXPECT_LT(highest, 0.6f) << "the wheels' hop lifts it a little at most";
+    EXPECT_NEAR(table.position().y, 0.17f, 0.05f);
+}
+
 // --- The body ----------------------------------------------------------------------------------
 
 TEST_F(TraversalTest, AtTheApexOfAFlipTheHeadIsTurnedMinus45Degrees) {

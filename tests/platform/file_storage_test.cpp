@@ -341,6 +341,30 @@ TEST_F(FileStorageTest, ALinkPlantedAtATemporaryNameIsNeverWrittenThrough) {
     EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
 }
 
+TEST_F(FileStorageTest, ALinkPlantedInPlaceOfTheSaveIsReplacedNeverKeptOrFollowed) {
+    // Whatever the link points at stays where it is: it is neither written nor copied into the
+    // folder as the previous copy (the folder may be shared with the one who planted it).
+    std::string victim = dir + "/deeper/secret.txt";
+    writeBytes(victim, "SECRET");
+    FileCloudStore store(dir, log);
+    store.write("levelReached", 3, SyncPolicy::Highest, 0);
+    store.save();
+    // Planted while the game runs, between two saves.
+    ASSERT_EQ(::unlink((dir + "/progress.json").c_str()), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), (dir + "/progress.json").c_str()), 0);
+    store.write("levelReached", 4, SyncPolicy::Highest, 0);
+    store.save();
+    EXPECT_EQ(readBytes(victim), "SECRET");
+    struct stat st{};
+    ASSERT_EQ(::lstat((dir + "/progress.json").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the save is a file of its own now";
+    if (::lstat((dir + "/progress.json.previous").c_str(), &st) == 0) {
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "no link kept as the previous copy";
+        EXPECT_EQ(readBytes(dir + "/progress.json.previous").find("SECRET"), std::string::npos);
+    }
+    EXPECT_EQ(FileCloudStore(dir, log).get("levelReached", 0), 4);
+}
+
 TEST_F(FileStorageTest, TwoSavesOfOneFileAtOnceBothGoThrough) {
     // A second game saves the same file while the first is between writing and renaming.
     auto folder = std::make_shared<StorageFolder>(dir, log);

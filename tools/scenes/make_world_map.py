@@ -222,6 +222,8 @@ settings = node("Settings", [stretch(), image((0, 0, 0, 0.6)), {"type": "Setting
                           button("HUD/Canvas/Settings:SettingsScript.ToggleLanguage")], [
             node("Text", [rect((0, 0), (1, 1), (0, 0), (-40, 0)), label("", 30, (1, 1, 1, 1), MIDDLE_LEFT)]),
         ]),
+        # The translucent hero racing the level's best run on the VidevOdiv clock.
+        toggle_row("Ghosts", "mGhosts", "HUD/Canvas/Settings:SettingsScript.ToggleGhosts", -160),
         volume_row("Sound", "mSound", "ui/speaker", "HUD/Canvas/Settings:SettingsScript.ToggleSFXVolume", 140),
         volume_row("Music", "mMusic", "ui/note", "HUD/Canvas/Settings:SettingsScript.ToggleMusicVolume", 40),
         # The frame rate cap, for laptops on battery: 60, 30 or as fast as the screen refreshes.
