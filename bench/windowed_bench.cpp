@@ -23,6 +23,7 @@
 
 #include "bench_support.hpp"
 #include "platform/engine.hpp"
+#include "platform/frame_pacer.hpp"
 #include "platform/sdl/desktop.hpp"
 
 namespace ht::bench {
@@ -281,6 +282,51 @@ void HeaviestLevelsLargeWindowedFrames(benchmark::State& state) {
     }
 }
 BENCHMARK(HeaviestLevelsLargeWindowedFrames)->Arg(1920)->Arg(2400)->ArgName("width")->Iterations(1)->Unit(benchmark::kSecond);
+
+/// The frame rate cap as a player sets it: the rig drawn in a window paced to the cap (the
+/// swap waiting for the display where it can, the pacer's schedule otherwise), and the
+/// intervals between frames as a player gets them.
+void CappedWindowedFrames(benchmark::State& state) {
+    const int cap = static_cast<int>(state.range(0));
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    unsetenv("LP_NUM_THREADS");
+    for (auto _ : state) {
+        resetGameState();
+        Engine engine;
+        engine.screen().setSize(1280, 720);
+        gl::Desktop desktop;
+        gl::WindowConfig window;
+        std::string error;
+        if (!desktop.open(engine, window, error)) {
+            state.SkipWithError(("no OpenGL window: " + error).c_str());
+            return;
+        }
+        desktop.window().setPacing(cap);
+        engine.loadSceneFileNow(testScene("rig.json"));
+        FramePacer pacer;
+        constexpr int kPacedFrames = 180;
+        FrameSamples intervals(kPacedFrames);
+        auto last = FrameSamples::Clock::now();
+        for (int i = 0; i < kPacedFrames + 10; ++i) {
+            desktop.pollEvents(engine);
+            engine.step(1.0f / 60);
+            desktop.draw(engine);
+            desktop.present();
+            pacer.wait(cap);
+            if (i >= 10) intervals.add(last);  // the first frames settle the schedule
+            last = FrameSamples::Clock::now();
+        }
+        const double median = intervals.percentile(50) / 1000, p99 = intervals.percentile(99) / 1000;
+        state.counters["interval_p50_ms"] = median;
+        state.counters["interval_p99_ms"] = p99;
+        state.counters["fps"] = median > 0 ? 1000 / median : 0;
+        state.counters["vsync"] = desktop.window().hasVsync() ? 1 : 0;
+        std::printf("windowed rig capped at %s: frames every %.2f ms (p99 %.2f ms, %.1f fps), vsync %s\n",
+                    cap > 0 ? (std::to_string(cap) + " a second").c_str() : "nothing", median, p99,
+                    median > 0 ? 1000 / median : 0, desktop.window().hasVsync() ? "on" : "not offered (offscreen)");
+    }
+}
+BENCHMARK(CappedWindowedFrames)->Arg(30)->Arg(60)->Arg(0)->ArgName("cap")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// Offscreen runs of the level, 600 and 10 000 frames: the peak memory of the long run stays
 /// within a few MB of the short one's (frames are finished, not queued without end).

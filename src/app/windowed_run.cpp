@@ -12,9 +12,11 @@
 #include <thread>
 
 #include "app/run.hpp"
+#include "core/show_the_way.hpp"
 #include "frontend/saved_progress.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
+#include "platform/frame_pacer.hpp"
 #include "platform/headless/input_recorder.hpp"
 #include "platform/headless/input_script.hpp"
 #include "platform/plain_file.hpp"
@@ -81,7 +83,11 @@ struct WindowedRun {
         }
         if (!options.inputFile.empty())
             recorded.apply(frameCount, engine.screen().width(), engine.screen().height(), engine.input());
-        float seconds = fixedFrames || frameCount == 1 ? kFrameSeconds : std::chrono::duration<float>(start - previous).count();
+        // A demonstration replays a solution recorded at 1/60 s a frame: it plays at that step, or
+        // it would not go as recorded.
+        float seconds = fixedFrames || frameCount == 1 || ShowTheWay::active
+                            ? kFrameSeconds
+                            : std::chrono::duration<float>(start - previous).count();
         seconds = std::clamp(seconds, 1e-4f, 1.0f);  // the range a recording may hold
         previous = start;
         recorder.record(frameCount, seconds, engine.screen().width(), engine.screen().height(), engine.input());
@@ -111,11 +117,7 @@ struct WindowedRun {
         // display is faster). The browser paces its animation frames itself.
         if (!fixedFrames && !gl::inBrowser()) {
             followFrameRateCap();
-            if (frameCap > 0) {
-                Clock::duration spent = Clock::now() - start;
-                auto target = std::chrono::duration<float>(1.0f / static_cast<float>(frameCap) - 0.002f);
-                if (spent < target) std::this_thread::sleep_for(target - spent);
-            }
+            pacer.wait(frameCap);
         }
         return true;
     }
@@ -195,6 +197,7 @@ struct WindowedRun {
 #endif
     bool fixedFrames = false, screenshotSaved = false, closed = false;
     int frameCap = -1;  // frames a second the loop keeps to (0: none); -1 until first read
+    FramePacer pacer;
     /// A player's own run, not a picture, a replay or the browser's page (which sizes itself).
     bool remembersWindow = false;
     long frameCount = 0;

@@ -3,6 +3,7 @@
 #include "camera/camera_script.hpp"
 #include "core/root_script.hpp"
 #include "core/scene_bindings.hpp"
+#include "core/show_the_way.hpp"
 #include "frontend/achievements_check_script.hpp"
 #include "frontend/credits_script.hpp"
 #include "frontend/music_handler_script.hpp"
@@ -55,6 +56,13 @@ void RootScript::PrepareLevel() {
     scoreHud = RequireNode(scene.find("HUD/Canvas/SafeArea/Score"), "HUD/Canvas/SafeArea/Score");
 
     lastPlayedLevel = scene.buildIndex();
+    if (deathsLevel != lastPlayedLevel) {
+        deathsLevel = lastPlayedLevel;
+        deathsInLevel = 0;
+        ShowTheWay::Reset();
+    }
+    ShowTheWay::ended = false;  // a new try, or the demonstration starting
+    if (ShowTheWay::active) ShowTheWay::LevelStarted();
     lastLvlPlayedSave.setValue(lastPlayedLevel);
 
     if (useHealthPoints) {

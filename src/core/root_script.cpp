@@ -2,6 +2,7 @@
 
 #include "camera/camera_script.hpp"
 #include "core/dampen.hpp"
+#include "core/show_the_way.hpp"
 #include "enemies/enemy_script.hpp"
 #include "enemies/motorcycle_level_move_script.hpp"
 #include "frontend/music_handler_script.hpp"
@@ -24,6 +25,8 @@ bool RootScript::useHealthPoints = true;
 float RootScript::timer = 30;
 float RootScript::health = 3;
 bool RootScript::haveVisitedWorldScene = false;
+int RootScript::deathsInLevel = 0;
+int RootScript::deathsLevel = -1;
 int RootScript::lastPlayedLevel = 0;
 float RootScript::timescale = 1;
 float RootScript::timescaleUnscaled = 1;
@@ -64,6 +67,9 @@ bool RootScript::restartedLevel = false;
 bool RootScript::restartedLevelWhenDead = false;
 
 void RootScript::ResetClassFields() {
+    ShowTheWay::Reset();
+    deathsInLevel = 0;
+    deathsLevel = -1;
     bloodEnabled = 0;
     sfxVol = musicVol = 0;
     useHealthPoints = true;
@@ -71,18 +77,24 @@ void RootScript::ResetClassFields() {
     health = 3;
     haveVisitedWorldScene = false;
     lastPlayedLevel = 0;
-    timescale = timescaleUnscaled = referenceTimescale = 1;
-    framesRendered = 0;
-    slowMotion = doDragAimSlowMotion = false;
-    tap = interactiveTap = false;
-    tapPos = {};
-    engagedEnemies = 0;
+    ResetFrameState();
     invertDrag = false;
     startFixedDeltaTime = 0.08f;
     thePlayer.reset();
     rootInstance.reset();
     doChangeLevel = fadeToBlack = false;
     levelAsyncLoad.reset();
+    maxDrag = 0.2f;
+    haventDiedSinceFirstLevel = restartedLevel = restartedLevelWhenDead = false;
+}
+
+void RootScript::ResetFrameState() {
+    timescale = timescaleUnscaled = referenceTimescale = 1;
+    framesRendered = 0;
+    slowMotion = doDragAimSlowMotion = false;
+    tap = interactiveTap = false;
+    tapPos = {};
+    engagedEnemies = 0;
     touchCount = 0;
     mainTouchActive = false;
     curTouch = {};
@@ -93,9 +105,7 @@ void RootScript::ResetClassFields() {
     touchTimer = 0;
     prevTouchViewportPos = startTouchPos = deltaTouchPos = gameplayDrag = {};
     deltaTouchPosMag = 0;
-    maxDrag = 0.2f;
     bulletHitPos = {};
-    haventDiedSinceFirstLevel = restartedLevel = restartedLevelWhenDead = false;
 }
 
 const FieldTable& RootScript::classFields() {
@@ -271,6 +281,7 @@ void RootScript::onStart() { PrepareLevel(); }
 
 void RootScript::update() {
     Engine& engine = Engine::current();
+    ShowTheWay::ApplyFrame(engine);  // before anything reads this frame's input
     if (engine.input().backKeyDown())
         if (PauseMenuScript* menu = PauseMenuScript::pauseMenuScriptInstance.get()) menu->TogglePause();
 
@@ -475,7 +486,13 @@ void RootScript::RunDeathSequence() {
             if (SceneNode* visuals = player->theVisuals.get()) visuals->setLocalRotation(Quat::euler(0, 180, 0));
         }
         if (SceneNode* hero = thePlayer.get()) hero->setRotation(Quat::identity());
-        haventDiedSinceFirstLevel = false;
+        // A death in a demonstration is not the player's: it counts for nothing.
+        if (ShowTheWay::active) {
+            ShowTheWay::Reset();  // the death menu follows as always
+        } else {
+            haventDiedSinceFirstLevel = false;
+            ++deathsInLevel;
+        }
         if (useHealthPoints)
             if (CanvasGroup* flash = multiplierFlashScreenCanvasGroup.get()) flash->alpha = 0;
     }

@@ -75,6 +75,9 @@ public:
     /// below it is float error, not health.
     static constexpr float kSmallestDamageStep = 0.1f;
     static bool haveVisitedWorldScene;
+    /// Deaths in the level of build index deathsLevel since it was last entered from elsewhere.
+    static int deathsInLevel;
+    static int deathsLevel;
     static int lastPlayedLevel;
     static float timescale;          // scaled frame time × 60
     static float timescaleUnscaled;  // unscaled frame time (capped) × 60
@@ -126,6 +129,8 @@ public:
     static const FieldTable& classFields();
     /// Puts every class-wide field back to its value at program start (tests, new games).
     static void ResetClassFields();
+    /// The time, touch and frame state a first try of a level starts from.
+    static void ResetFrameState();
 
     // --- Designer-set fields ------------------------------------------------------------------
     ResourceRef normalAudioMixerSnapshot, pausedAudioMixerSnapshot, levelCompleteAudioMixerSnapshot,

@@ -7,6 +7,7 @@
 #include "core/dampen.hpp"
 #include "core/number_text.hpp"
 #include "core/root_script.hpp"
+#include "core/show_the_way.hpp"
 #include "hud/timer_increase_ui_script.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
@@ -52,7 +53,7 @@ void RootScript::GiveScore(float amount, bool increaseMultiplier, Vec3 pos) {
         if (Label* label = multiplierText.get()) label->text = MultiplierPrefix() + ShortestNumberText(multiplier);
         multiplierTimer = 1;
         if (SceneNode* display = scoreHud.get()) SetUniformScale(*display, 1.2f);
-        if (Engine::exists()) {
+        if (Engine::exists() && !ShowTheWay::active) {  // a demonstration earns nothing
             if (multiplier == 15) Engine::current().achievements().unlock("x15");
             if (multiplier == 25) Engine::current().achievements().unlock("x25");
         }

@@ -1,6 +1,8 @@
 #include "hud/pause_menu_script.hpp"
 
 #include "core/root_script.hpp"
+#include "core/show_the_way.hpp"
+#include "frontend/saved_progress.hpp"
 #include "hud/reference_layout.hpp"
 #include "platform/engine.hpp"
 
@@ -23,6 +25,7 @@ void PauseMenuScript::RegisterOperations() {
     ButtonOperations::add<PauseMenuScript>("Play", &PauseMenuScript::Play);
     ButtonOperations::add<PauseMenuScript>("RestartLevel", &PauseMenuScript::RestartLevel);
     ButtonOperations::add<PauseMenuScript>("QuitToMenu", &PauseMenuScript::QuitToMenu);
+    ButtonOperations::add<PauseMenuScript>("ShowMe", &PauseMenuScript::ShowMe);
 }
 
 void PauseMenuScript::onCreate() {
@@ -81,9 +84,10 @@ void PauseMenuScript::FitToScreen() {
 
 void PauseMenuScript::TogglePause() {
     RootScript* root = RootScript::rootInstance.get();
-    if (!root || root->dead) return;
+    if (!root || root->dead || ShowTheWay::ended) return;  // after a demonstration only the choices remain
     RootScript::interactiveTap = true;
     showPauseMenu = !showPauseMenu;
+    if (showPauseMenu) LayOutButtons(true);
     if (!root->levelCompleted) root->paused = showPauseMenu;
     if (showPauseMenu) TransitionMixer(root->pausedAudioMixerSnapshot, 0.25f);
     else TransitionMixer(root->normalAudioMixerSnapshot, 1);
@@ -97,13 +101,38 @@ void PauseMenuScript::ForcePause() {
     TransitionMixer(root->pausedAudioMixerSnapshot, 0.25f);
 }
 
+bool PauseMenuScript::ShowMeOffered(bool dead) const {
+    Engine& engine = Engine::current();
+    const int level = engine.activeScene().buildIndex() - 1;
+    if (!RootScript::useHealthPoints || !ShowTheWay::HasSolution(engine, level)) return false;
+    const bool stuck = dead && RootScript::deathsLevel == level + 1 && RootScript::deathsInLevel >= ShowTheWay::kDeathsBeforeOffer;
+    const bool completed = saved::LevelReached().value() >= level + 2;
+    return stuck || completed;
+}
+
+void PauseMenuScript::LayOutButtons(bool withPlay) {
+    RectTransform* panel = pauseMenu.get();
+    if (!panel) return;
+    SceneNode& menu = panel->node();
+    SceneNode* showMe = menu.find("ShowMe");
+    if (showMe) showMe->setActive(ShowMeOffered(!withPlay));
+    if (SceneNode* play = menu.find("Play")) play->setActive(withPlay);
+    // The buttons shown, spread evenly across the panel.
+    RectTransform* row[4];
+    int count = 0;
+    for (const char* name : {"Play", "Restart", "ShowMe", "Quit"})
+        if (SceneNode* button = menu.find(name); button && button->activeSelf())
+            if (RectTransform* rect = button->getComponent<RectTransform>()) row[count++] = rect;
+    const float width = count > 3 ? 260 : 300, gap = count > 3 ? 280 : count > 2 ? 340 : 360;
+    for (int i = 0; i < count; ++i) {
+        row[i]->anchoredPosition = {(static_cast<float>(i) - (count - 1) / 2.0f) * gap, 0};
+        row[i]->sizeDelta.x = width;
+    }
+}
+
 void PauseMenuScript::ShowDeathScreen() {
     RootScript* root = RootScript::rootInstance.get();
-    if (RectTransform* panel = pauseMenu.get()) {
-        if (SceneNode* play = panel->node().find("Play")) play->setActive(false);
-        if (RectTransform* restart = panel->node().getComponent<RectTransform>("Restart")) restart->anchoredPosition = {-180, 0};
-        if (RectTransform* quit = panel->node().getComponent<RectTransform>("Quit")) quit->anchoredPosition = {180, 0};
-    }
+    LayOutButtons(false);
     if (root) {
         TransitionMixer(root->pausedAudioMixerSnapshot, 1);
         root->paused = true;
@@ -113,7 +142,7 @@ void PauseMenuScript::ShowDeathScreen() {
 
 void PauseMenuScript::Play() {
     RootScript* root = RootScript::rootInstance.get();
-    if (!showPauseMenu || !root || root->dead) return;
+    if (!showPauseMenu || !root || root->dead || ShowTheWay::ended) return;
     PlayMenuSound(1);
     RootScript::interactiveTap = true;
     if (root->levelCompleted) {
@@ -135,6 +164,22 @@ void PauseMenuScript::RestartLevel() {
     RootScript::restartedLevelWhenDead = root && root->dead;
     if (root) TransitionMixer(root->normalAudioMixerSnapshot, 1);
     Engine::current().reloadActiveScene();
+}
+
+void PauseMenuScript::ShowMe() {
+    if (!showPauseMenu) return;
+    Engine& engine = Engine::current();
+    const bool dead = RootScript::rootInstance && RootScript::rootInstance->dead;
+    if (!ShowMeOffered(dead || ShowTheWay::ended) || !ShowTheWay::Start(engine, engine.activeScene().buildIndex() - 1))
+        return;
+    PlayMenuSound(1);
+    // The level as a first try starts it (the intro and its music included), with full
+    // health: the solution was recorded so, and the level's random numbers run the same.
+    RootScript::health = 3;
+    RootScript::restartedLevel = false;
+    RootScript::restartedLevelWhenDead = false;
+    if (RootScript* root = RootScript::rootInstance.get()) TransitionMixer(root->normalAudioMixerSnapshot, 1);
+    engine.reloadActiveScene();
 }
 
 void PauseMenuScript::QuitToMenu() {

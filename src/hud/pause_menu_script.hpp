@@ -1,6 +1,6 @@
 #pragma once
-// The pause menu of a level, which is also its death menu: a panel with resume, restart
-// and quit that unfolds over a darkened screen, on unscaled time.
+// The pause menu of a level, which is also its death menu: a panel with resume, restart,
+// the shown way (where offered) and quit that unfolds over a darkened screen, on unscaled time.
 
 #include "platform/audio.hpp"
 #include "platform/ui.hpp"
@@ -32,6 +32,11 @@ public:
     void Play();
     void RestartLevel();
     void QuitToMenu();
+    /// Plays the level's recorded solution from the start as a demonstration (offered after
+    /// three deaths in the level, and for a level already completed).
+    void ShowMe();
+    /// Whether the menu offers the shown way: on the death menu (dead) or the pause menu.
+    bool ShowMeOffered(bool dead) const;
 
     void onCreate() override;
     void onStart() override;
@@ -43,6 +48,8 @@ public:
 private:
     /// Scales the panel to the screen (its safe area).
     void FitToScreen();
+    /// Shows the buttons that apply (resume only when withPlay) spread across the panel.
+    void LayOutButtons(bool withPlay);
     void PlayMenuSound(float pitch);
     static void TransitionMixer(const ResourceRef& snapshot, float seconds);
 };

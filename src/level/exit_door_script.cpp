@@ -2,6 +2,7 @@
 
 #include "core/dampen.hpp"
 #include "core/root_script.hpp"
+#include "core/show_the_way.hpp"
 #include "frontend/achievements_check_script.hpp"
 #include "frontend/credits_script.hpp"
 #include "frontend/saved_progress.hpp"
@@ -59,6 +60,11 @@ void ExitDoorScript::update() {
 }
 
 void ExitDoorScript::EndLevel() {
+    // A demonstration ends at the door: nothing is completed, rated or saved.
+    if (ShowTheWay::active) {
+        ShowTheWay::End();
+        return;
+    }
     Engine& engine = Engine::current();
     RootScript* root = RootScript::rootInstance.get();
     const int lastLevel = AchievementsCheckScript::kLastLevelBuildIndex;

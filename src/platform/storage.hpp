@@ -157,12 +157,18 @@ public:
     virtual bool isUnlocked(const std::string& id) const = 0;
     /// The achievements unlocked since the last call, in unlock order (for the toast).
     std::vector<std::string> takeNewlyUnlocked();
+    /// How many achievements this run has unlocked (each is kept, and saved, as it comes).
+    long unlockedInRun() const { return unlockedInRun_; }
 
 protected:
-    void announce(const std::string& id) { newlyUnlocked_.push_back(id); }
+    void announce(const std::string& id) {
+        newlyUnlocked_.push_back(id);
+        ++unlockedInRun_;
+    }
 
 private:
     std::vector<std::string> newlyUnlocked_;
+    long unlockedInRun_ = 0;
 };
 
 class MemoryAchievements : public Achievements {

@@ -99,6 +99,18 @@ void GhostRunScript::ShowGhost() {
     }
 }
 
+void GhostRunScript::KeepOnlyTheLook(SceneNode& node) {
+    // Whatever the figure may carry one day (a collider, a script), the ghost keeps only its
+    // meshes and its animator.
+    std::vector<Component*> others;
+    for (int i = 0; i < node.componentCount(); ++i) {
+        Component* c = node.component(i);
+        if (!dynamic_cast<MeshRenderer*>(c) && !dynamic_cast<Animator*>(c)) others.push_back(c);
+    }
+    for (Component* c : others) Engine::current().destroy(*c);  // before the copy ever runs
+    for (int i = 0; i < node.childCount(); ++i) KeepOnlyTheLook(*node.child(i));
+}
+
 void GhostRunScript::MakeGhostFigure() {
     PlayerScript* hero = PlayerScript::playerScriptInstance.get();
     SceneNode* visuals = hero ? hero->theVisuals.get() : nullptr;
@@ -107,6 +119,7 @@ void GhostRunScript::MakeGhostFigure() {
     // guns' logic stay on the hero.
     SceneNode& copy = Engine::current().instantiate(*visuals, nullptr);
     copy.setName("HeroGhost");
+    KeepOnlyTheLook(copy);
     std::vector<MeshRenderer*> meshes;
     copy.getComponentsInChildren(meshes);
     for (MeshRenderer* mesh : meshes) {
@@ -118,6 +131,9 @@ void GhostRunScript::MakeGhostFigure() {
     // Behind the hero, so that he is always drawn in front of his ghost.
     copy.setPosition(visuals->position() + Vec3(0, 0, 0.6f));
     ghost = Handle<SceneNode>(&copy);
+    char line[96];
+    std::snprintf(line, sizeof line, "Ghost: racing the best run of level %d (%.2f s)", level, best.seconds);
+    Engine::current().log().info(line);
     // Until the clock starts it waits where the best run began.
     const HeroPose start = GhostPose(0);
     copy.setPosition(Vec3(start.position.x, start.position.y, copy.position().z));

@@ -60,6 +60,7 @@ private:
     void RecordFrame();
     void ShowGhost();
     void MakeGhostFigure();
+    static void KeepOnlyTheLook(SceneNode& node);
     /// Shows how far ahead of or behind the best run this run reached split's zone.
     void ShowSplit(const BestRunSplit& split);
     void Finish();

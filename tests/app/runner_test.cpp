@@ -279,9 +279,11 @@ TEST(Runner, SettingsAndTheLanguageChosenOnTheMapAreKeptForTheNextRun) {
 }
 
 TEST(Runner, AFirstRunInAWindowSpeaksTheSystemsLanguageAndAChosenOneStands) {
-    std::string dir = tempPath("syslang_" + std::to_string(getpid()));
-    std::string report = tempPath("syslang_" + std::to_string(getpid()) + ".json");
-    std::string picture = tempPath("syslang_" + std::to_string(getpid()) + ".png");
+    std::string dir = tempPath("window_syslang_" + std::to_string(getpid()));
+    std::string report = tempPath("window_syslang_" + std::to_string(getpid()) + ".json");
+    std::string picture = tempPath("window_syslang_" + std::to_string(getpid()) + ".png");
+    // A first run: no folder left by an earlier process of the same number (or its choice).
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
     auto language = [&](const std::string& environment, const std::string& args) {
         Result r = runHangtime(args + " --data-dir " + dir + " --report " + report, "env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LANGUAGE= LC_ALL= LC_MESSAGES= " + environment + " ");
         EXPECT_EQ(r.exitCode, 0) << r.output;

@@ -3,8 +3,9 @@
 // allocation. The exit's frames load the next scene and may allocate: the frame the hero comes
 // near enough for the exit to begin loading the next level, and the frame the level ends. A
 // frame in which a spawn door lets an enemy out, and the two after it while the enemy starts
-// and joins the engine's lists, are left out: the doors make their enemies as they go. The
-// riding stages, whose waves do the same, are not played here.
+// and joins the engine's lists, are left out: the doors make their enemies as they go. So is a
+// frame that unlocks an achievement, which keeps it and saves it as the exit saves. The riding
+// stages, whose waves do the same, are not played here.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,6 +62,7 @@ TEST_P(PlayAllocations, NoFrameOfPlayAllocatesUntilTheExit) {
         input.apply(frame, engine->screen().width(), engine->screen().height(), engine->input());
         const int letOutBefore = enemiesLetOut();
         const bool loadingBefore = exitLoading();
+        const long unlockedBefore = engine->achievements().unlockedInRun();
         testing::startCountingAllocations();
         run(1);
         const long allocations = testing::stopCountingAllocations();
@@ -70,7 +72,9 @@ TEST_P(PlayAllocations, NoFrameOfPlayAllocatesUntilTheExit) {
                  RootScript::doChangeLevel;
         if (exited) break;
         if (enemiesLetOut() != letOutBefore) lastDoorFrame = frame;
-        if (frame < kFirstFrameOfPlay || frame <= lastDoorFrame + 2 || exitLoading() != loadingBefore) continue;
+        // A frame that unlocks an achievement keeps it, and the game saves it then, as the exit saves.
+        const bool saved = engine->achievements().unlockedInRun() != unlockedBefore;
+        if (frame < kFirstFrameOfPlay || frame <= lastDoorFrame + 2 || exitLoading() != loadingBefore || saved) continue;
         EXPECT_EQ(allocations, 0) << "level " << level << ", frame " << frame;
     }
     EXPECT_TRUE(exited) << "level " << level << ": the solution never reached the exit";
@@ -79,7 +83,7 @@ TEST_P(PlayAllocations, NoFrameOfPlayAllocatesUntilTheExit) {
 INSTANTIATE_TEST_SUITE_P(Levels, PlayAllocations, ::testing::ValuesIn(testing::levelsOnFootWithSolutions()),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 // The second world's levels 18 to 22.
-INSTANTIATE_TEST_SUITE_P(DistrictNullMiddle, PlayAllocations, ::testing::Values(18, 19, 20),
+INSTANTIATE_TEST_SUITE_P(DistrictNullMiddle, PlayAllocations, ::testing::Values(18, 19, 20, 21),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 // The third world's first levels, the ironworks.
 INSTANTIATE_TEST_SUITE_P(IronworksLevels, PlayAllocations, ::testing::Values(26, 27),

@@ -56,13 +56,17 @@ TEST_P(SpawnAllocations, EnemiesJoiningAllocateNothing) {
     bool exited = false;
     for (long frame = 1; frame <= input.lastFrame() && !exited; ++frame) {
         input.apply(frame, engine->screen().width(), engine->screen().height(), engine->input());
+        const long unlockedBefore = engine->achievements().unlockedInRun();
         testing::startCountingAllocations();
         run(1);
         const long allocations = testing::stopCountingAllocations();
         exited = exitReached(*engine, c.level + 1);
+        // A frame that unlocks an achievement keeps it, and the game saves it then, as the exit saves.
+        const bool saved = engine->achievements().unlockedInRun() != unlockedBefore;
         if (exited) break;
         const size_t nowEnemies = RootScript::rootInstance->enemyList.size();
-        if (frame >= kFirstFrameOfPlay) {
+        if (saved && nowEnemies > enemies) joined += static_cast<int>(nowEnemies - enemies);
+        if (frame >= kFirstFrameOfPlay && !saved) {
             EXPECT_LE(allocations, kSmallEventAllowance)
                 << "level " << c.level << ", frame " << frame << ": " << allocations << " allocations in a frame of play";
             // The enemy starts in this frame; it was let out (or released) in the one before.
@@ -76,7 +80,7 @@ TEST_P(SpawnAllocations, EnemiesJoiningAllocateNothing) {
             }
         }
         enemies = nowEnemies;
-        previousFrameAllocations = allocations;
+        previousFrameAllocations = saved ? 0 : allocations;
     }
     EXPECT_TRUE(exited) << "level " << c.level << ": the solution did not reach the exit";
     EXPECT_GE(joined, c.leastJoined) << "level " << c.level << ": fewer enemies joined than the level sends (" << c.joiners << ")";
@@ -84,6 +88,7 @@ TEST_P(SpawnAllocations, EnemiesJoiningAllocateNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, SpawnAllocations,
                          ::testing::Values(SpawningLevel{1, "spawn doors", 2}, SpawningLevel{6, "spawn doors", 2},
+                                           SpawningLevel{22, "spawn doors", 17}, SpawningLevel{33, "a fortress of spawn doors", 25},
                                            SpawningLevel{12, "riding waves", 4},
                                            SpawningLevel{13, "riding waves and the truck", 6},
                                            SpawningLevel{24, "riding waves", 10},

@@ -155,6 +155,7 @@ TEST(Localisation, AFirstRunSpeaksTheSystemsLanguageWhereTheGameSpeaksIt) {
     }
     // A language the player chose stands.
     std::string dir = ::testing::TempDir() + "syslang_" + std::to_string(getpid());
+    std::filesystem::remove_all(dir);  // an earlier process of the same number may have left its choice
     ASSERT_TRUE(ensureDirectory(dir));
     Engine engine;
     engine.setStorage(std::make_unique<FilePreferences>(dir, engine.log()), nullptr, nullptr);

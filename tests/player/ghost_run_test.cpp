@@ -16,7 +16,9 @@
 #include "hud/timer_script.hpp"
 #include "platform/file_storage.hpp"
 #include "platform/headless/input_script.hpp"
+#include "platform/animation.hpp"
 #include "platform/physics2d.hpp"
+#include "platform/render.hpp"
 #include "player/ghost_run_script.hpp"
 #include "player/player_script.hpp"
 #include "support/allocation_count.hpp"
@@ -223,6 +225,20 @@ TEST_F(GhostRun, TheGhostHasNoCollidersAndItsFramesAllocateNothing) {
     std::vector<Collider2D*> colliders;
     ghost->ghost->getComponentsInChildren(colliders);
     EXPECT_TRUE(colliders.empty()) << "the ghost has no collider or trigger";
+    // Nothing but its look: meshes and the animator.
+    std::vector<const SceneNode*> nodes{ghost->ghost.get()};
+    int others = 0, meshes = 0;
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        for (int i = 0; i < nodes[n]->childCount(); ++i) nodes.push_back(nodes[n]->child(i));
+        for (int i = 0; i < nodes[n]->componentCount(); ++i) {
+            Component* c = nodes[n]->component(i);
+            if (c->destroyRequested()) continue;
+            if (dynamic_cast<MeshRenderer*>(c)) ++meshes;
+            else if (!dynamic_cast<Animator*>(c)) ++others;
+        }
+    }
+    EXPECT_EQ(others, 0) << "the ghost carries no script of the hero's";
+    EXPECT_GT(meshes, 10);
     // Frames with no new input: the hero stands while the clock and the ghost run on.
     const int before = ghost->clockFrames;
     engine->input().clearFrame();

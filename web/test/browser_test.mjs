@@ -267,6 +267,31 @@ try {
   check(files.some((f) => f.startsWith("progress.json.damaged-")) && afresh.log.some((l) => /damaged/.test(l)),
     "a damaged progress file is kept aside and the game starts afresh", files.join(" "));
 
+  // The ghost of a best run kept in IndexedDB races along on the clock: with a best run of the
+  // first level stored and the VidevOdiv mode chosen, the level opens with the hero's ghost.
+  const frames = "A".repeat(120);  // ten frames of nine bytes
+  await evaluate(`new Promise((done, fail) => {
+    FS.writeFile("/persistent/hangtime/best_run_00.json",
+      '{"format": 1, "seconds": 5, "bytesPerFrame": 9, "frames": "${frames}", "splits": []}');
+    FS.writeFile("/persistent/hangtime/preferences.json", '{"format": 1, "values": {"gameMode": 1}}');
+    FS.syncfs(false, (e) => (e ? fail(e) : done(true)));
+  })`);
+  await page.reload({ waitUntil: "load" });
+  await waitFor("the page comes back in the VidevOdiv mode", async () => {
+    const r = await report();
+    return r && r.frames > 1 ? r : null;
+  }, 60);
+  await sleep(500);
+  await tap(WIDTH * 0.5, HEIGHT * 0.5);
+  const raced = await waitFor("the level opens with the best run's ghost", async () => {
+    const r = await report("HeroGhost");
+    return r && r.buildIndex === 1 && r.useHealthPoints === false && r.watch?.HeroGhost && r.blackFade < 0.05 ? r : null;
+  }, 30);
+  check(!!raced, "a best run kept in IndexedDB brings its ghost on the clock",
+    raced ? raced.log.filter((l) => /Ghost/.test(l)).join(" | ") : "no ghost");
+  await sleep(300);
+  await page.screenshot({ path: join(artifacts, "5-ghost.png") });
+
   // A second tab of the game plays on but does not write the data folder while the first is
   // open (the two copies in memory would drop each other's saves); it takes over once the
   // first closes.
