@@ -398,6 +398,56 @@ try {
   }
 }
 
+// 8. A level played by its recorded solution at a phone's size (844x390), as the headless runs
+// play it (1/60 s a frame): the intervals between animation frames and the game's own time per
+// frame over the whole run.
+{
+  const level = 10;
+  const solution = readFileSync(join(root, "..", "content", "solutions", `level_${level}.txt`), "utf8");
+  const lastFrame = Math.max(...solution.split("\n").map((l) => parseInt(l, 10)).filter((n) => Number.isFinite(n)));
+  const frames = lastFrame + 60;
+  const phone = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
+    defaultViewport: { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true } });
+  try {
+    const page = await phone.newPage();
+    const phoneProblems = [];
+    page.on("pageerror", (e) => phoneProblems.push(`page error: ${e.message}`));
+    const { evaluate, report, waitFor } = await toolsFor(page);
+    await page.goto(`${url}?solution=${level}&frames=${frames}`, { waitUntil: "load" });
+    await waitFor("the level starts from the address", async () => {
+      const r = await report();
+      return r && r.buildIndex === level + 1 ? r : null;
+    }, 60);
+    await evaluate(`(() => {
+      window.hangtimeIntervals = []; window.hangtimeCosts = [];
+      let began = 0, last = 0;
+      Module.preMainLoop = () => { began = performance.now(); if (last) window.hangtimeIntervals.push(began - last); last = began; };
+      Module.postMainLoop = () => { window.hangtimeCosts.push(performance.now() - began); };
+      return true; })()`);
+    // The run ends with its last frame, and its report with it: the last one seen is kept.
+    let last = null;
+    await waitFor("the solution plays to its end", async () => {
+      const r = await report();
+      if (r && r.buildIndex !== undefined) last = r;
+      return last && (!r || r.buildIndex === undefined || r.frames >= frames - 2) ? true : null;  // polled every 0.1 s
+    }, 240);
+    // Solutions are recorded on a 16:9 screen: on a phone's wider one their taps land elsewhere,
+    // so the run is timed here, not judged by its end.
+    check(last && last.frames >= frames - 12, `level ${level}'s solution plays all its ${frames} frames in the browser`,
+      last ? `frame ${last.frames}, build index ${last.buildIndex}, health ${last.health}` : "no report");
+    const at = (values) => { const v = [...values].sort((a, b) => a - b); return (q) => v[Math.min(v.length - 1, Math.floor(q * v.length))] || 0; };
+    const intervals = at(await evaluate("window.hangtimeIntervals"));
+    const costs = at(await evaluate("window.hangtimeCosts"));
+    console.log(`level ${level} by its solution at 844x390: animation frames every ${intervals(0.5).toFixed(2)} ms ` +
+      `(p99 ${intervals(0.99).toFixed(2)} ms); the game's own frame ${costs(0.5).toFixed(2)} ms (p99 ${costs(0.99).toFixed(2)} ms)`);
+    check(phoneProblems.length === 0, "the solution's run has no page errors", phoneProblems.join(" | "));
+  } catch (e) {
+    check(false, "the solution part of the browser test ran to its end", e.message);
+  } finally {
+    await phone.close();
+  }
+}
+
 // 6. Without WebGL 2 the page says so plainly, and the game does not start.
 const noGl = await puppeteer.launch({ executablePath: findChromium(), headless: true,
   args: [...args, "--disable-3d-apis"], defaultViewport: { width: WIDTH, height: HEIGHT } });
