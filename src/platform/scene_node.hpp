@@ -187,6 +187,8 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     Vec3 localPosition_;
     Quat localRotation_;
+    /// Parents followed in a loop before the rest of a deeper chain goes by recursion.
+    static constexpr int kChainDepth = 32;
     Vec3 localScale_{1, 1, 1};
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
