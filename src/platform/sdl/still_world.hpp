@@ -21,9 +21,9 @@ public:
     /// is not paid by the frame that first shows a menu over the world.
     void warmUp();
     /// A picture of the world at this size is kept, the world is still and every camera sees it
-    /// as it did then (a camera may still settle while the game is paused): the picture is
-    /// copied into the frame being drawn, and true returned; otherwise false, and the world is
-    /// to be drawn.
+    /// as it did then, or one camera, still settling while the game is paused, has only slid by
+    /// a few pixels at the play plane: the picture is copied into the frame being drawn (slid
+    /// as far), and true returned; otherwise false, and the world is to be drawn.
     bool show(bool worldStill, int width, int height);
     /// After the world was drawn into the frame: while it is still, its picture is kept.
     void keep(bool worldStill, int width, int height);
@@ -33,9 +33,16 @@ private:
     static constexpr int kMaxCameras = 8, kPerCamera = 16 + 16 + 4;  // 36 numbers a camera
     using View = std::array<float, kMaxCameras * kPerCamera + 1>;  // the last: how many cameras
     static View currentView();
+    /// Where the kept picture is to land, in pixels of the frame: its corners (x0, y0) and
+    /// (x1, y1); false when the views differ in more than one camera's place.
+    bool placement(const View& now, int width, int height, float (&to)[4]) const;
+    /// Copies the kept picture to the rectangle `to`, the strips it leaves bare filled with the
+    /// picture's edge stretched.
+    void copyTo(const int (&to)[4]) const;
 
     unsigned int framebuffer_ = 0, texture_ = 0;
     View keptView_{};
+    View lastView_{};  // the views of the frame before, to tell a settling camera from one at rest
     int width_ = 0, height_ = 0;
     bool kept_ = false;  // the picture holds the world as it stands
 };
