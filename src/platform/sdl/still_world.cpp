@@ -22,6 +22,8 @@ constexpr float kAtRest = 1e-4f;
 /// How far the kept picture may slide, in pixels at the play plane, before the world is drawn
 /// again: things nearer or further than the plane slide by as much again at most.
 constexpr float kMostSlide = 8;
+/// A camera whose picture moved by less than this, in pixels, shows what it showed.
+constexpr float kSamePixel = 0.35f;
 /// A slide must move the picture's corners alike to within this, in pixels (a camera turned
 /// towards the plane and moving nearer to it skews the picture instead).
 constexpr float kSlideSkew = 0.5f;
@@ -35,14 +37,16 @@ float toleranceAt(size_t i) {
     return kSameTurn;                            // rotation, projection
 }
 
-/// Where a pixel of a camera's old picture, on the plane z = 0, shows from the camera moved by
-/// `moved` (in its own axes) with the same turn and lens; false when that pixel's line of sight
-/// misses the plane.
-bool slidPixel(const float* view, const float* moved, float x, float y, Vec2& out) {
-    const float* v = view;              // column-major: (row, col) at [col * 4 + row]
-    const float* p = view + 16;
-    const float* r = view + 32;
-    if (p[11] != -1 || p[15] != 0 || p[0] == 0 || p[5] == 0 || r[2] <= 0 || r[3] <= 0) return false;
+/// Where a pixel of a camera's old picture, on the plane z = 0, shows from the camera as it is
+/// now, turned the same way but moved or with another field of view; false when that pixel's
+/// line of sight misses the plane.
+bool slidPixel(const float* before, const float* after, float x, float y, Vec2& out) {
+    const float* v = before;  // column-major: (row, col) at [col * 4 + row]
+    const float *p = before + 16, *p2 = after + 16;
+    const float* r = before + 32;
+    for (const float* lens : {p, p2})
+        if (lens[11] != -1 || lens[15] != 0 || lens[0] == 0 || lens[5] == 0) return false;
+    if (r[2] <= 0 || r[3] <= 0) return false;
     // The line of sight through the pixel, in the camera's axes (it looks down -z).
     const float nx = (x - r[0]) / r[2] * 2 - 1, ny = (y - r[1]) / r[3] * 2 - 1;
     const float sight[3] = {(nx + p[8]) / p[0], (ny + p[9]) / p[5], -1};
@@ -52,11 +56,12 @@ bool slidPixel(const float* view, const float* moved, float x, float y, Vec2& ou
     if (std::fabs(along) < 1e-6f) return false;
     const float distance = (v[8] * v[12] + v[9] * v[13] + v[10] * v[14]) / along;
     if (distance <= 0) return false;
-    const float q[3] = {sight[0] * distance + moved[0], sight[1] * distance + moved[1], sight[2] * distance + moved[2]};
+    float q[3];
+    for (int i = 0; i < 3; ++i) q[i] = sight[i] * distance + after[12 + i] - before[12 + i];
     if (q[2] >= 0) return false;
     const float w = -q[2];
-    out = {r[0] + ((p[0] * q[0] + p[8] * q[2]) / w + 1) * 0.5f * r[2],
-           r[1] + ((p[5] * q[1] + p[9] * q[2]) / w + 1) * 0.5f * r[3]};
+    out = {r[0] + ((p2[0] * q[0] + p2[8] * q[2]) / w + 1) * 0.5f * r[2],
+           r[1] + ((p2[5] * q[1] + p2[9] * q[2]) / w + 1) * 0.5f * r[3]};
     return true;
 }
 }  // namespace
@@ -89,12 +94,15 @@ void StillWorld::release() {
 }
 
 void StillWorld::warmUp() {
-    constexpr int kSide = 16;
+    // Not a power of two, as a window's sides seldom are: the renderer makes other copying code
+    // for those.
+    constexpr int kSide = 12;
     keep(true, kSide, kSide);
     kept_ = false;
     copyTo({0, 0, kSide, kSide});
-    copyTo({1, 1, kSide + 1, kSide + 1});  // slid, with bare strips to fill
-    copyTo({1, 1, kSide - 1, kSide - 1});  // slid and scaled a little
+    copyTo({1, 1, kSide + 1, kSide + 1});    // slid one way, with bare strips to fill
+    copyTo({-1, -1, kSide - 1, kSide - 1});  // and the other, partly off the frame
+    copyTo({1, 1, kSide - 1, kSide - 1});    // slid and scaled a little
     release();
 }
 
@@ -125,38 +133,65 @@ bool StillWorld::show(bool worldStill, int width, int height) {
 bool StillWorld::placement(const View& now, int width, int height, float (&to)[4]) const {
     const int cameras = static_cast<int>(now.back());
     if (cameras != static_cast<int>(keptView_.back())) return false;
-    int slid = -1;
-    for (int c = 0; c < cameras; ++c)
+    // Each camera's rectangle's corners, middles of its sides and its middle, and where they
+    // land; a slide (and the slight scaling of a camera moving nearer or widening its view)
+    // moves them as the frame's corners move.
+    struct Slide {
+        float xs[3], ys[3];
+        Vec2 landed[3][3];
+        float farthest = 0;
+    };
+    std::array<Slide, kMaxCameras> slides;
+    int count = 0, biggest = -1;
+    for (int c = 0; c < cameras; ++c) {
+        const float* before = keptView_.data() + c * kPerCamera;
+        const float* after = now.data() + c * kPerCamera;
+        bool changed = false;
         for (int i = 0; i < kPerCamera; ++i) {
-            const size_t at = static_cast<size_t>(c * kPerCamera + i);
-            if (std::fabs(now[at] - keptView_[at]) <= toleranceAt(at)) continue;
-            if (!isPlace(static_cast<size_t>(i)) || (slid >= 0 && slid != c)) return false;  // turned, or two moved
-            slid = c;
+            if (std::fabs(after[i] - before[i]) <= toleranceAt(static_cast<size_t>(i))) continue;
+            if (i < 12 || i >= 32) return false;  // turned, or its rectangle changed
+            changed = true;
         }
-    if (slid < 0) return false;
-    const float* before = keptView_.data() + slid * kPerCamera;
-    const float* after = now.data() + slid * kPerCamera;
-    const float moved[3] = {after[12] - before[12], after[13] - before[13], after[14] - before[14]};
-    // The camera's rectangle corners and middle, where they land; a slide (and the slight
-    // scaling of a camera moving nearer) moves them as the frame's corners move.
-    const float* r = before + 32;
-    const float xs[3] = {r[0], r[0] + r[2] * 0.5f, r[0] + r[2]}, ys[3] = {r[1], r[1] + r[3] * 0.5f, r[1] + r[3]};
-    Vec2 landed[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (!slidPixel(before, moved, xs[i], ys[j], landed[i][j])) return false;
-    const float scaleX = (landed[2][1].x - landed[0][1].x) / r[2], scaleY = (landed[1][2].y - landed[1][0].y) / r[3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const Vec2 plain = {landed[1][1].x + (xs[i] - xs[1]) * scaleX, landed[1][1].y + (ys[j] - ys[1]) * scaleY};
-            if (std::fabs(plain.x - landed[i][j].x) > kSlideSkew || std::fabs(plain.y - landed[i][j].y) > kSlideSkew) return false;
-            if (std::fabs(landed[i][j].x - xs[i]) > kMostSlide || std::fabs(landed[i][j].y - ys[j]) > kMostSlide) return false;
+        if (!changed) continue;
+        Slide& slide = slides[static_cast<size_t>(count)];
+        const float* r = before + 32;
+        const float xs[3] = {r[0], r[0] + r[2] * 0.5f, r[0] + r[2]}, ys[3] = {r[1], r[1] + r[3] * 0.5f, r[1] + r[3]};
+        for (int i = 0; i < 3; ++i) {
+            slide.xs[i] = xs[i];
+            slide.ys[i] = ys[i];
         }
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                Vec2& at = slide.landed[i][j];
+                if (!slidPixel(before, after, xs[i], ys[j], at)) return false;
+                slide.farthest = std::max({slide.farthest, std::fabs(at.x - xs[i]), std::fabs(at.y - ys[j])});
+            }
+        if (slide.farthest < kSamePixel) continue;  // this camera's picture is where it was
+        if (slide.farthest > kMostSlide) return false;
+        if (biggest < 0 || slide.farthest > slides[static_cast<size_t>(biggest)].farthest) biggest = count;
+        ++count;
+    }
+    if (biggest < 0) return true;  // every picture where it was
+    // The picture slides as the camera's that moved most (the one nearest the play plane);
+    // the other cameras' pictures land within the limit of where that puts them.
+    const Slide& main = slides[static_cast<size_t>(biggest)];
+    const float scaleX = (main.landed[2][1].x - main.landed[0][1].x) / (main.xs[2] - main.xs[0]);
+    const float scaleY = (main.landed[1][2].y - main.landed[1][0].y) / (main.ys[2] - main.ys[0]);
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    to[0] = landed[1][1].x - xs[1] * scaleX;
-    to[1] = landed[1][1].y - ys[1] * scaleY;
+    to[0] = main.landed[1][1].x - main.xs[1] * scaleX;
+    to[1] = main.landed[1][1].y - main.ys[1] * scaleY;
     to[2] = to[0] + w * scaleX;
     to[3] = to[1] + h * scaleY;
+    for (int c = 0; c < count; ++c) {
+        const Slide& slide = slides[static_cast<size_t>(c)];
+        const float limit = c == biggest ? kSlideSkew : kMostSlide;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                const Vec2 plain = {to[0] + slide.xs[i] * scaleX, to[1] + slide.ys[j] * scaleY};
+                if (std::fabs(plain.x - slide.landed[i][j].x) > limit || std::fabs(plain.y - slide.landed[i][j].y) > limit)
+                    return false;
+            }
+    }
     // The whole frame within the limit too (a camera drawing into part of it).
     return std::fabs(to[0]) <= kMostSlide && std::fabs(to[1]) <= kMostSlide && std::fabs(to[2] - w) <= kMostSlide &&
            std::fabs(to[3] - h) <= kMostSlide;
