@@ -55,6 +55,13 @@ public:
         for (double m : micros_) n += m > micros;
         return n;
     }
+    /// The index of the slowest sample (the frame it was), -1 without samples.
+    int slowest() const {
+        int at = -1;
+        for (std::size_t i = 0; i < micros_.size(); ++i)
+            if (at < 0 || micros_[i] > micros_[static_cast<std::size_t>(at)]) at = static_cast<int>(i);
+        return at;
+    }
     /// Sets the counters p50_us and p99_us (or p50_ms, p99_ms) on the benchmark.
     void report(benchmark::State& state, bool milliseconds = false) const;
 

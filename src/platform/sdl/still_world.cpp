@@ -52,6 +52,17 @@ void StillWorld::release() {
     kept_ = false;
 }
 
+void StillWorld::warmUp() {
+    constexpr int kSide = 16;
+    keep(true, kSide, kSide);
+    kept_ = false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, kSide, kSide, 0, 0, kSide, kSide, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    release();
+}
+
 bool StillWorld::show(bool worldStill, int width, int height) {
     if (!worldStill) kept_ = false;  // the world moves again: the next still frame is drawn afresh
     if (!kept_ || width != width_ || height != height_) return false;

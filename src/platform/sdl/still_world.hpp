@@ -16,6 +16,10 @@ public:
 
     /// Frees the picture (needs the context current).
     void release();
+    /// Copies a tiny picture both ways once and frees it again. A software renderer makes
+    /// its copying code the first time it copies (about 30 ms): paid here, at start-up, it
+    /// is not paid by the frame that first shows a menu over the world.
+    void warmUp();
     /// A picture of the world at this size is kept, the world is still and every camera sees it
     /// as it did then (a camera may still settle while the game is paused): the picture is
     /// copied into the frame being drawn, and true returned; otherwise false, and the world is
