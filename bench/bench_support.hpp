@@ -79,6 +79,9 @@ public:
     void report(benchmark::State& state, const char* name, long long units) const;
     /// This thread's allocations since the window opened.
     double total() const { return static_cast<double>(threadAllocationCount() - thread_); }
+    /// Stops trapping (with HT_BENCH_TRAP_ALLOCATIONS) for the rest of the window: what comes
+    /// after the stretch that must not allocate (a level's completion screen) is counted, not trapped.
+    void stopTrapping() const;
 
 private:
     long long all_, thread_, driver_;

@@ -63,6 +63,8 @@ struct WindowedResult {
     bool played = false;
     int slowestFrame = -1;  ///< which of the measured frames took longest
     double slowestStepMs = 0;  ///< of it, the events and the engine's step (the rest is drawing)
+    int playFramesAllocating = 0;  ///< measured frames before the level was completed in which we allocated
+    int firstAllocatingFrame = -1;  ///< the first of them
 };
 
 constexpr double kFrameBudgetMs = 1000.0 / 60;
@@ -141,7 +143,15 @@ WindowedResult measureWindowed(benchmark::State& state, const WindowedCase& c) {
             if (measured >= 0) keepScreenshot(desktop, name, measured);
             desktop.present();
             desktop.finish();
-            if (ours() != oursBefore) ++framesAllocating;
+            if (ours() != oursBefore) {
+                ++framesAllocating;
+                // Frames of play: before the level is completed (its screen and the next
+                // level's loading come after).
+                if (measured >= 0 && !(solution && solution->completed())) {
+                    if (result.firstAllocatingFrame < 0) result.firstAllocatingFrame = measured;
+                    ++result.playFramesAllocating;
+                }
+            }
             const double ms = std::chrono::duration<double, std::milli>(FrameSamples::Clock::now() - start).count();
             if (measured >= 0 && ms > slowestMs) {
                 slowestMs = ms;
@@ -164,6 +174,7 @@ WindowedResult measureWindowed(benchmark::State& state, const WindowedCase& c) {
         framesAllocating = 0;
         AllocationWindow allocations;
         for (measured = 0; measured < frames && !(solution && solution->finished()); ++measured) {
+            if (solution && solution->completed()) allocations.stopTrapping();  // play is over
             auto start = FrameSamples::Clock::now();
             frame();
             samples.add(start);
@@ -182,8 +193,9 @@ WindowedResult measureWindowed(benchmark::State& state, const WindowedCase& c) {
         state.counters["first_frame_ms"] = firstMs;
         state.counters["frames_over_16_7_ms"] = slow;
         state.counters["render_scale"] = desktop.worldScale();
-        const double slowestStep = result.slowestStepMs;
-        result = {median, p99, worst, firstMs, played, slow, true, samples.slowest(), slowestStep};
+        const WindowedResult during = result;
+        result = {median, p99, worst, firstMs, played, slow, true, samples.slowest(), during.slowestStepMs,
+                  during.playFramesAllocating, during.firstAllocatingFrame};
         if (c.quiet) return result;
         std::printf("windowed %s %dx%d offscreen (the world at %.2f of its pixels along each side), %s: p50 %.2f ms (%.0f fps), p99 %.2f ms, worst %.2f ms of %d frames "
                     "(%d over 16.7 ms); first frame %.1f ms; allocations per frame: %.2f ours (in %d of the frames), "
@@ -256,9 +268,10 @@ void EveryLevelWindowedFrames(benchmark::State& state) {
             WindowedResult r = measureWindowed(state, {"", name, threads, Play::Solution, 1280, 720, level, true});
             if (!r.played) return;
             std::printf("windowed level %2d 1280x720, %d render thread(s): p50 %5.2f ms, p99 %5.2f ms, worst %6.2f ms, "
-                        "%4d of %5d frames over 16.7 ms (the worst: frame %d, %.1f ms of it the step); first frame %5.1f ms\n",
+                        "%4d of %5d frames over 16.7 ms (the worst: frame %d, %.1f ms of it the step); first frame %5.1f ms; "
+                        "%d frames of play allocating (the first: %d)\n",
                         level, threads, r.median, r.p99, r.worst, r.slowFrames, r.frames, r.slowestFrame, r.slowestStepMs,
-                        r.firstFrame);
+                        r.firstFrame, r.playFramesAllocating, r.firstAllocatingFrame);
             std::fflush(stdout);
             figures << level << ' ' << r.median << ' ' << r.p99 << ' ' << r.worst << '\n';
             worstP99 = std::max(worstP99, r.p99);

@@ -70,6 +70,11 @@ bool Desktop::open(Engine& engine, const WindowConfig& config, std::string& erro
     p.cache.open(engine.contentDir(), engine.log());
     std::string textError;
     p.text.open(engine.contentDir(), engine.log(), textError);  // without a font the game runs, wordless
+    // Score pop-ups grow through the ladder's sizes up to about 42 pixels on a 720-pixel-high
+    // screen, more on taller ones: their digits are drawn now rather than in the middle of a fight.
+    int drawableWidth = 0, drawableHeight = 0;
+    p.window.drawableSize(drawableWidth, drawableHeight);
+    p.text.prepareNumbers(std::min(160.0f, 48.0f * std::max(1.0f, static_cast<float>(drawableHeight) / 720)));
     p.batch.open();
     p.world.open(p.shaders, p.cache, p.text, p.batch);
     p.ui.open(p.shaders, p.cache, p.text, p.batch);
