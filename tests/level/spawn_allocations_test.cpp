@@ -88,7 +88,7 @@ TEST_P(SpawnAllocations, EnemiesJoiningAllocateNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, SpawnAllocations,
                          ::testing::Values(SpawningLevel{1, "spawn doors", 2}, SpawningLevel{6, "spawn doors", 2},
-                                           SpawningLevel{22, "spawn doors", 17}, SpawningLevel{33, "a fortress of spawn doors", 25},
+                                           SpawningLevel{22, "spawn doors", 21}, SpawningLevel{33, "a fortress of spawn doors", 25},
                                            SpawningLevel{12, "riding waves", 4},
                                            SpawningLevel{13, "riding waves and the truck", 6},
                                            SpawningLevel{24, "riding waves", 10},
