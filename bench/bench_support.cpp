@@ -239,6 +239,8 @@ AllocationWindow::AllocationWindow()
     gTrapStops = trap == nullptr || std::string_view(trap) != "break";
 }
 
+void AllocationWindow::stopTrapping() const { tTrapping = false; }
+
 void AllocationWindow::report(benchmark::State& state, const char* name, long long units) const {
     // Counted before the counters are set: setting them allocates.
     double thread = static_cast<double>(threadAllocationCount() - thread_);

@@ -55,6 +55,13 @@ public:
         for (double m : micros_) n += m > micros;
         return n;
     }
+    /// The index of the slowest sample (the frame it was), -1 without samples.
+    int slowest() const {
+        int at = -1;
+        for (std::size_t i = 0; i < micros_.size(); ++i)
+            if (at < 0 || micros_[i] > micros_[static_cast<std::size_t>(at)]) at = static_cast<int>(i);
+        return at;
+    }
     /// Sets the counters p50_us and p99_us (or p50_ms, p99_ms) on the benchmark.
     void report(benchmark::State& state, bool milliseconds = false) const;
 
@@ -72,6 +79,9 @@ public:
     void report(benchmark::State& state, const char* name, long long units) const;
     /// This thread's allocations since the window opened.
     double total() const { return static_cast<double>(threadAllocationCount() - thread_); }
+    /// Stops trapping (with HT_BENCH_TRAP_ALLOCATIONS) for the rest of the window: what comes
+    /// after the stretch that must not allocate (a level's completion screen) is counted, not trapped.
+    void stopTrapping() const;
 
 private:
     long long all_, thread_, driver_;

@@ -26,7 +26,9 @@ void PlayMinute(benchmark::State& state) {
         state.PauseTiming();
         resetGameState();
         Engine engine;
-        engine.loadSceneNow(1);
+        // The placeholder level, by its file: the first level of the build has changed more
+        // than once, and a figure is only worth comparing on the same level.
+        engine.loadSceneFileNow(engine.contentDir() + "/scenes/placeholder_level.json");
         ScriptedPlayer player(engine);
         player.warmUp();  // the level starts (black frames, fade, pools made), one round played
         FrameSamples samples(kMinute);

@@ -13,10 +13,12 @@
 // as DIR/<case>_<frame>.png, to compare the look of two builds (the times then include it).
 // Run: build/ht_bench --benchmark_filter=Windowed
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +61,10 @@ struct WindowedResult {
     double median = 0, p99 = 0, worst = 0, firstFrame = 0;
     int frames = 0, slowFrames = 0;  ///< slow: over 16.7 ms, a frame missed at 60 Hz
     bool played = false;
+    int slowestFrame = -1;  ///< which of the measured frames took longest
+    double slowestStepMs = 0;  ///< of it, the events and the engine's step (the rest is drawing)
+    int playFramesAllocating = 0;  ///< measured frames before the level was completed in which we allocated
+    int firstAllocatingFrame = -1;  ///< the first of them
 };
 
 constexpr double kFrameBudgetMs = 1000.0 / 60;
@@ -125,16 +131,32 @@ WindowedResult measureWindowed(benchmark::State& state, const WindowedCase& c) {
         int framesAllocating = 0;       // frames in which we allocated at all
         int measured = -1;  // the measured frame being drawn, -1 before them
         auto ours = [] { return threadAllocationCount() - threadDriverAllocationCount(); };
+        double slowestMs = 0;  // the slowest measured frame, and its events and step
         auto frame = [&] {
             long long before = threadAllocationCount(), oursBefore = ours();
+            const auto start = FrameSamples::Clock::now();
             desktop.pollEvents(engine);
             step();
+            const auto stepped = FrameSamples::Clock::now();
             stepAllocations += threadAllocationCount() - before;
             desktop.draw(engine);
             if (measured >= 0) keepScreenshot(desktop, name, measured);
             desktop.present();
             desktop.finish();
-            if (ours() != oursBefore) ++framesAllocating;
+            if (ours() != oursBefore) {
+                ++framesAllocating;
+                // Frames of play: before the level is completed (its screen and the next
+                // level's loading come after).
+                if (measured >= 0 && !(solution && solution->completed())) {
+                    if (result.firstAllocatingFrame < 0) result.firstAllocatingFrame = measured;
+                    ++result.playFramesAllocating;
+                }
+            }
+            const double ms = std::chrono::duration<double, std::milli>(FrameSamples::Clock::now() - start).count();
+            if (measured >= 0 && ms > slowestMs) {
+                slowestMs = ms;
+                result.slowestStepMs = std::chrono::duration<double, std::milli>(stepped - start).count();
+            }
         };
         frame();
         FrameSamples first(1);
@@ -152,6 +174,7 @@ WindowedResult measureWindowed(benchmark::State& state, const WindowedCase& c) {
         framesAllocating = 0;
         AllocationWindow allocations;
         for (measured = 0; measured < frames && !(solution && solution->finished()); ++measured) {
+            if (solution && solution->completed()) allocations.stopTrapping();  // play is over
             auto start = FrameSamples::Clock::now();
             frame();
             samples.add(start);
@@ -169,12 +192,15 @@ WindowedResult measureWindowed(benchmark::State& state, const WindowedCase& c) {
         state.counters["fps_p50"] = median > 0 ? 1000 / median : 0;
         state.counters["first_frame_ms"] = firstMs;
         state.counters["frames_over_16_7_ms"] = slow;
-        result = {median, p99, worst, firstMs, played, slow, true};
+        state.counters["render_scale"] = desktop.worldScale();
+        const WindowedResult during = result;
+        result = {median, p99, worst, firstMs, played, slow, true, samples.slowest(), during.slowestStepMs,
+                  during.playFramesAllocating, during.firstAllocatingFrame};
         if (c.quiet) return result;
-        std::printf("windowed %s %dx%d offscreen, %s: p50 %.2f ms (%.0f fps), p99 %.2f ms, worst %.2f ms of %d frames "
+        std::printf("windowed %s %dx%d offscreen (the world at %.2f of its pixels along each side), %s: p50 %.2f ms (%.0f fps), p99 %.2f ms, worst %.2f ms of %d frames "
                     "(%d over 16.7 ms); first frame %.1f ms; allocations per frame: %.2f ours (in %d of the frames), "
                     "%.2f in the GL driver\n",
-                    label, c.width, c.height,
+                    label, c.width, c.height, desktop.worldScale(),
                     renderThreads > 0 ? (std::to_string(renderThreads) + " render thread(s)").c_str() : "Mesa's threads",
                     median, median > 0 ? 1000 / median : 0, p99, worst, played, slow, firstMs,
                     state.counters["allocs_per_frame_ours"].value, framesAllocating, state.counters["allocs_per_frame_driver"].value);
@@ -187,11 +213,21 @@ void windowedFrames(benchmark::State& state, const WindowedCase& c) {
     for (auto _ : state) measureWindowed(state, c);
 }
 
-/// The levels with a recorded solution, in order.
+/// The levels with a recorded solution, in order; HT_BENCH_LEVELS (such as "24,25") keeps
+/// only those named.
 std::vector<int> solvedLevels() {
+    std::vector<bool> named(37, true);
+    if (const char* only = std::getenv("HT_BENCH_LEVELS"); only && *only) {
+        named.assign(37, false);
+        std::stringstream list(only);
+        for (std::string item; std::getline(list, item, ',');)
+            if (!item.empty() && item.find_first_not_of("0123456789") == std::string::npos && item.size() < 4 &&
+                std::stoi(item) <= 36)
+                named[static_cast<size_t>(std::stoi(item))] = true;
+    }
     std::vector<int> levels;
     for (int level = 0; level <= 36; ++level)
-        if (std::ifstream(solutionPath(level))) levels.push_back(level);
+        if (named[static_cast<size_t>(level)] && std::ifstream(solutionPath(level))) levels.push_back(level);
     return levels;
 }
 
@@ -232,8 +268,10 @@ void EveryLevelWindowedFrames(benchmark::State& state) {
             WindowedResult r = measureWindowed(state, {"", name, threads, Play::Solution, 1280, 720, level, true});
             if (!r.played) return;
             std::printf("windowed level %2d 1280x720, %d render thread(s): p50 %5.2f ms, p99 %5.2f ms, worst %6.2f ms, "
-                        "%4d of %5d frames over 16.7 ms; first frame %5.1f ms\n",
-                        level, threads, r.median, r.p99, r.worst, r.slowFrames, r.frames, r.firstFrame);
+                        "%4d of %5d frames over 16.7 ms (the worst: frame %d, %.1f ms of it the step); first frame %5.1f ms; "
+                        "%d frames of play allocating (the first: %d)\n",
+                        level, threads, r.median, r.p99, r.worst, r.slowFrames, r.frames, r.slowestFrame, r.slowestStepMs,
+                        r.firstFrame, r.playFramesAllocating, r.firstAllocatingFrame);
             std::fflush(stdout);
             figures << level << ' ' << r.median << ' ' << r.p99 << ' ' << r.worst << '\n';
             worstP99 = std::max(worstP99, r.p99);

@@ -23,17 +23,21 @@ bool parseWhole(const std::string& text, unsigned long long min, unsigned long l
 }
 
 /// "L,B,R,T": four decimal fractions, each 0 to 0.45, written with digits and one optional point.
+/// A plain decimal such as 0.05 or 1, from min to max.
+bool parseDecimal(const std::string& part, float min, float max, float& out) {
+    if (part.empty() || part.size() > 12 || part.find_first_not_of("0123456789.") != std::string::npos ||
+        part.find('.') != part.rfind('.') || part == ".")
+        return false;
+    out = std::strtof(part.c_str(), nullptr);
+    return out >= min && out <= max;
+}
+
 bool parseInsets(const std::string& text, float (&out)[4]) {
     size_t start = 0;
     for (int i = 0; i < 4; ++i) {
         size_t end = i < 3 ? text.find(',', start) : text.size();
         if (end == std::string::npos) return false;
-        std::string part = text.substr(start, end - start);
-        if (part.empty() || part.size() > 12 || part.find_first_not_of("0123456789.") != std::string::npos ||
-            part.find('.') != part.rfind('.') || part == ".")
-            return false;
-        out[i] = std::strtof(part.c_str(), nullptr);
-        if (!(out[i] >= 0 && out[i] <= 0.45f)) return false;
+        if (!parseDecimal(text.substr(start, end - start), 0, 0.45f, out[i])) return false;
         start = end + 1;
     }
     return start == text.size() + 1;
@@ -67,6 +71,8 @@ std::string helpText() {
            "                      hero's start, exit, enemies, zones and wiring marked (2400 pixels\n"
            "                      wide unless --size is given; needs no display)\n"
            "  --report FILE       write the state after the last frame as JSON\n"
+           "  --frame-times FILE  windowed: write each frame's time as a line 'frame ms step_ms'\n"
+           "                      (the GPU waited for at each frame, so a line is the whole cost)\n"
            "  --watch PATH        add a node (by scene path) to the report; may be repeated\n"
            "  --seed S            seed of the random numbers (default 1)\n"
            "  --mode MODE         regular (default) or videvodiv: the mode a scene started\n"
@@ -77,6 +83,9 @@ std::string helpText() {
            "  --fullscreen        open fullscreen this once (the window otherwise opens as it was\n"
            "                      left: fullscreen or windowed, its size, its display)\n"
            "  --windowed          open in a window this once\n"
+           "  --render-scale S    draw the world at S of the screen's pixels along each side,\n"
+           "                      0.25 to 1, the interface at all of them (default: all up to\n"
+           "                      1920x1080's pixels, as many as that on a larger screen)\n"
            "  --safe-area L,B,R,T simulate a notch: the safe area's insets from the left, bottom,\n"
            "                      right and top edges in viewport units, 0 to 0.45 each\n"
            "  --data-dir DIR      where settings and progress are kept\n"
@@ -139,11 +148,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 error = "--input: " + o.inputFile + " is a folder, not an input file";
                 return false;
             }
-        } else if (arg == "--report" || arg == "--screenshot" || arg == "--record" || arg == "--overview") {
-            std::string& file = arg == "--report"   ? o.reportFile
-                                : arg == "--record" ? o.recordFile
+        } else if (arg == "--report" || arg == "--screenshot" || arg == "--record" || arg == "--overview" ||
+                   arg == "--frame-times") {
+            std::string& file = arg == "--report"     ? o.reportFile
+                                : arg == "--record"   ? o.recordFile
                                 : arg == "--overview" ? o.overviewFile
-                                                      : o.screenshotFile;
+                                : arg == "--frame-times" ? o.frameTimesFile
+                                                         : o.screenshotFile;
             if (!fileName(file)) return false;
             if (isFolder(file)) {
                 error = arg + ": " + file + " is a folder, not a file to write";
@@ -196,6 +207,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.safeBottom = insets[1];
             o.safeRight = insets[2];
             o.safeTop = insets[3];
+        } else if (arg == "--render-scale") {
+            std::string text;
+            if (!value(text)) return false;
+            if (!parseDecimal(text, 0.25f, 1, o.renderScale)) {
+                error = "--render-scale expects a number from 0.25 to 1 such as 0.75, got \"" + text.substr(0, 60) + "\"";
+                return false;
+            }
         } else if (arg == "--data-dir") {
             if (!fileName(o.dataDir)) return false;
         } else if (arg == "--sync-dir") {
@@ -213,6 +231,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     if (o.headless && !o.overviewFile.empty()) {
         error = "--overview draws a picture and cannot be headless";
+        return false;
+    }
+    if (o.headless && !o.frameTimesFile.empty()) {
+        error = "--frame-times times windowed frames; a headless run draws none";
         return false;
     }
     if (o.headless && !o.recordFile.empty()) {

@@ -16,6 +16,8 @@ struct Options {
     long frames = -1;  // -1: run until the window closes (headless: required)
     std::string inputFile;
     std::string reportFile;
+    /// Windowed runs write each frame's time here, a line a frame.
+    std::string frameTimesFile;
     std::string screenshotFile;
     /// Windowed runs write the player's input here (the input file format, with time steps).
     std::string recordFile;
@@ -36,6 +38,8 @@ struct Options {
     /// in viewport units (fractions of the screen).
     bool hasSafeArea = false;
     float safeLeft = 0, safeBottom = 0, safeRight = 0, safeTop = 0;
+    /// The world's pixels per screen pixel (--render-scale); 0: picked by the screen's size.
+    float renderScale = 0;
 };
 
 /// Fills options from argv; false with an error message on a bad command line.

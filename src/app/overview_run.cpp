@@ -318,6 +318,7 @@ int runOverview(const Options& options) {
         std::fprintf(stderr, "hangtime: no drawing available (%s)\n", error.c_str());
         return 1;
     }
+    desktop.setWorldScale(1);  // a picture of the whole level keeps every pixel, however large
     desktop.draw(engine);
     if (!desktop.saveScreenshot(options.overviewFile, error)) {
         std::fprintf(stderr, "hangtime: --overview: %s\n", error.c_str());

@@ -4,6 +4,7 @@
 // in the browser the page calls one frame per animation frame, so the run's state lives on
 // the heap rather than on main's stack.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,7 @@ struct WindowedRun {
         previous = start;
         recorder.record(frameCount, seconds, engine.screen().width(), engine.screen().height(), engine.input());
         engine.step(seconds);
+        const Clock::time_point stepped = Clock::now();
         // Pictures and recordings played back never start a browser; the log names the page.
         if (!fixedFrames) desktop.openWebPages(engine);
 #ifdef HT_HAS_OPENAL
@@ -112,6 +114,11 @@ struct WindowedRun {
             screenshotSaved = true;
         }
         desktop.present();
+        if (frameTimes) {
+            desktop.finish();
+            auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+            std::fprintf(frameTimes, "%ld %.2f %.2f\n", frameCount, ms(Clock::now() - start), ms(stepped - start));
+        }
         if (last) return false;
         // Vsync usually paces the loop; this keeps it to the player's cap without (or where the
         // display is faster). The browser paces its animation frames itself.
@@ -153,6 +160,11 @@ struct WindowedRun {
         audio.close();
 #endif
         desktop.close();
+        if (frameTimes && std::fclose(frameTimes) != 0 && exitCode == 0) {
+            std::fprintf(stderr, "hangtime: --frame-times: %s cannot be written\n", options.frameTimesFile.c_str());
+            exitCode = 1;
+        }
+        frameTimes = nullptr;
     }
 
     /// What the command line asks of this run's window alone.
@@ -202,6 +214,7 @@ struct WindowedRun {
     bool remembersWindow = false;
     long frameCount = 0;
     int exitCode = 0;
+    std::FILE* frameTimes = nullptr;  // --frame-times
     Clock::time_point previous = Clock::now();
 };
 
@@ -239,6 +252,13 @@ int runWindowed(const Options& options) {
         if (!run->recorded.load(options.inputFile, error)) return contentFailure(error);
     }
 
+    if (!options.frameTimesFile.empty()) {
+        run->frameTimes = std::fopen(options.frameTimesFile.c_str(), "w");
+        if (!run->frameTimes) {
+            std::fprintf(stderr, "hangtime: --frame-times: cannot write %s (%s)\n", options.frameTimesFile.c_str(), std::strerror(errno));
+            return 1;
+        }
+    }
     run->remembersWindow = options.frames < 0 && options.inputFile.empty() && !gl::inBrowser();
     gl::WindowConfig window = run->windowConfig(picture);
     std::string error;
@@ -246,6 +266,7 @@ int runWindowed(const Options& options) {
         std::fprintf(stderr, "hangtime: no display available (%s)\n", error.c_str());
         return 1;
     }
+    run->desktop.setWorldScale(options.renderScale);
 #ifdef HT_HAS_OPENAL
     run->audio.open(engine.log());  // without a device the game plays silently
 #endif

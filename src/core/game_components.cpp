@@ -47,6 +47,7 @@
 #include "level/arena_cleared_script.hpp"
 #include "level/button_script.hpp"
 #include "level/canister_script.hpp"
+#include "level/countdown_digits_script.hpp"
 #include "level/countdown_timer_script.hpp"
 #include "level/crate_script.hpp"
 #include "level/custom_function_script.hpp"
@@ -137,6 +138,7 @@ void registerGameComponents(ComponentRegistry& registry) {
     registry.add<ButtonScript>();
     registry.add<CanisterScript>();
     registry.add<CountdownTimerScript>();
+    registry.add<CountdownDigitsScript>();
     registry.add<CrateScript>();
     registry.add<CustomFunctionScript>();
     registry.add<DoorScript>();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "core/dampen.hpp"
@@ -22,6 +23,40 @@ namespace {
 constexpr float kClockTakesOverBelow = 1.3333334f;
 constexpr float kRiseHeight = 250;
 constexpr float kClockMax = 5999;
+
+/// The interface pieces that hang from the top of the screen, as the pop-ups of one frame see
+/// them: worked out by the first pop-up of the frame and read by the others (a chain of kills
+/// has up to a pool of pop-ups on screen, each of which would walk every piece again).
+struct TopPieces {
+    static constexpr int kMaxPieces = 32;
+    std::int64_t frame = -1;
+    const SceneNode* area = nullptr;
+    int count = 0;  // -1: more pieces than kMaxPieces, each pop-up looks at them itself
+    float left[kMaxPieces], right[kMaxPieces], bottom[kMaxPieces];
+
+    /// Each piece's extent across and its lowest edge, in screen pixels.
+    static bool extent(const SceneNode& piece, float& left, float& right, float& bottom) {
+        const auto* r = piece.getComponent<RectTransform>();
+        if (!r || !piece.activeInHierarchy() || r->anchorMin.y < 1) return false;  // only what hangs from the top
+        Vec2 c[4];
+        r->screenCorners(c);
+        left = std::min(c[0].x, c[2].x);
+        right = std::max(c[0].x, c[2].x);
+        bottom = std::min(c[0].y, c[2].y);
+        return true;
+    }
+    void refresh(const SceneNode& of, std::int64_t now) {
+        if (frame == now && area == &of) return;
+        frame = now;
+        area = &of;
+        count = 0;
+        for (int i = 0; i < of.childCount() && count >= 0; ++i) {
+            if (count == kMaxPieces) count = -1;
+            else count += extent(*of.child(i), left[count], right[count], bottom[count]) ? 1 : 0;
+        }
+    }
+};
+TopPieces gTopPieces;
 }  // namespace
 
 const FieldTable& TimerIncreaseUIScript::fields() {
@@ -172,6 +207,7 @@ void TimerIncreaseUIScript::update() {
         rect->anchoredPosition.y += posOffset.y + animTimer;
         KeepClearOfTheTop(*rect);
         if (!justMoveUpwards) rect->anchoredPosition = Vec2::lerp(rect->anchoredPosition, clockAnchoredPos, fadeValue);
+        shownAt = rect->screenPosition();
     }
 
     float alpha = mathf::clamp01(scale) - 1.2f * fadeValue;
@@ -201,16 +237,17 @@ void TimerIncreaseUIScript::KeepClearOfTheTop(RectTransform& rect) {
     const Vec2 half = textSize * (std::fabs(node().localScale().x) * 0.5f);
     const Vec2 centre = rect.screenPosition();
     float top = safe.yMax();
-    if (SceneNode* area = hudArea.get())
-        for (int i = 0; i < area->childCount(); ++i) {
-            const SceneNode& piece = *area->child(i);
-            const auto* r = piece.getComponent<RectTransform>();
-            if (!r || !piece.activeInHierarchy() || r->anchorMin.y < 1) continue;  // only what hangs from the top
-            Vec2 c[4];
-            r->screenCorners(c);
-            const float left = std::min(c[0].x, c[2].x), right = std::max(c[0].x, c[2].x);
-            if (centre.x + half.x > left && centre.x - half.x < right) top = std::min(top, std::min(c[0].y, c[2].y));
-        }
+    auto below = [&](float left, float right, float bottom) {
+        if (centre.x + half.x > left && centre.x - half.x < right) top = std::min(top, bottom);
+    };
+    if (SceneNode* area = hudArea.get()) {
+        gTopPieces.refresh(*area, Engine::current().time().frameCount());
+        for (int i = 0; i < gTopPieces.count; ++i) below(gTopPieces.left[i], gTopPieces.right[i], gTopPieces.bottom[i]);
+        float left, right, bottom;
+        if (gTopPieces.count < 0)
+            for (int i = 0; i < area->childCount(); ++i)
+                if (TopPieces::extent(*area->child(i), left, right, bottom)) below(left, right, bottom);
+    }
     Vec2 clear{std::clamp(centre.x, safe.x + half.x, std::max(safe.x + half.x, safe.xMax() - half.x)), std::min(centre.y, top - half.y)};
     // Below the pop-ups shown before it that it would cover, oldest first, so that a quick
     // chain of kills stacks its points instead of piling them on one another.
@@ -219,7 +256,7 @@ void TimerIncreaseUIScript::KeepClearOfTheTop(RectTransform& rect) {
         if (older == this) break;
         if (!older || !older->node().activeInHierarchy() || !older->theRect) continue;
         const Vec2 otherHalf = older->textSize * (std::fabs(older->node().localScale().x) * 0.5f);
-        const Vec2 other = older->theRect->screenPosition();
+        const Vec2 other = older->shownAt;  // where it stands: it moves only in its own frame
         const bool overlaps = std::fabs(other.x - clear.x) < otherHalf.x + half.x && std::fabs(other.y - clear.y) < otherHalf.y + half.y;
         if (overlaps && other.y >= clear.y - half.y) clear.y = other.y - otherHalf.y - half.y;
     }

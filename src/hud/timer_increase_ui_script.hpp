@@ -38,6 +38,9 @@ public:
     float timeIncreaseAmount = 0;
     /// Size of the text in pixels, measured when it was set (by digits of kDigitAdvance).
     Vec2 textSize;
+    /// Where its centre stood on screen after its last frame (pixels): later pop-ups keep
+    /// clear of it without working out its place again.
+    Vec2 shownAt;
     /// A digit's width as a share of the font size (DejaVu Sans: 0.64).
     static constexpr float kDigitAdvance = 0.64f;
     /// Points and losses rise and fade; gains fly to the clock.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/root_script.hpp"
+#include "level/io_script.hpp"
 
 namespace ht {
 
@@ -11,6 +12,7 @@ const FieldTable& ShuttleMoveScript::fields() {
         HT_FIELD(ShuttleMoveScript, offset),
         HT_FIELD(ShuttleMoveScript, travelSeconds),
         HT_FIELD(ShuttleMoveScript, pauseSeconds),
+        HT_FIELD(ShuttleMoveScript, inputScript),
     };
     return table;
 }
@@ -18,7 +20,9 @@ const FieldTable& ShuttleMoveScript::fields() {
 void ShuttleMoveScript::onStart() { startPos_ = node().position(); }
 
 void ShuttleMoveScript::update() {
-    // Runs on the game's clock, so it slows down with the rest of the world.
+    // Runs on the game's clock, so it slows down with the rest of the world; a wired one holds
+    // its clock (and its place) while its signal is off.
+    if (inputScript.get() && !SignalOn(inputScript)) return;
     clock_ += RootScript::timescale / 60.0f;
     float leg = travelSeconds + pauseSeconds;
     if (leg <= 0) return;

@@ -1,11 +1,14 @@
 #pragma once
 // Moves its node back and forth between its start and start + offset, easing at both ends:
-// a simple moving platform for test levels and set dressing.
+// a simple moving platform (the carrier) for levels and set dressing. Wired to a signal, it
+// waits where it is while the signal is off, so a switch can start it.
 
 #include "platform/component.hpp"
 #include "platform/math.hpp"
 
 namespace ht {
+
+class IOScript;
 
 class ShuttleMoveScript : public Component {
 public:
@@ -15,6 +18,8 @@ public:
     /// Seconds of scaled time for one way; the node waits at each end for pauseSeconds.
     float travelSeconds = 2;
     float pauseSeconds = 0.5f;
+    /// Optional: the node only moves while this signal is on; none means it always moves.
+    Handle<IOScript> inputScript;
 
     void onStart() override;
     void update() override;

@@ -16,12 +16,6 @@ Quat Quat::euler(float xDeg, float yDeg, float zDeg) {
            angleAxis(zDeg, Vec3::forward());
 }
 
-Quat Quat::normalized() const {
-    float l = std::sqrt(dot(*this, *this));
-    if (l < 1e-8f) return identity();
-    return {x / l, y / l, z / l, w / l};
-}
-
 Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
     Vec3 f = forward.normalized();
     if (f.lengthSquared() == 0) return identity();

@@ -115,7 +115,11 @@ struct Quat {
     /// Euler angles in degrees, each in 0..360, such that euler(result) == *this.
     Vec3 eulerAngles() const;
     Quat inverse() const { return {-x, -y, -z, w}; }
-    Quat normalized() const;
+    Quat normalized() const {
+        float l = std::sqrt(dot(*this, *this));
+        if (l < 1e-8f) return identity();
+        return {x / l, y / l, z / l, w / l};
+    }
 
     Quat operator*(Quat o) const {
         return {w * o.x + x * o.w + y * o.z - z * o.y,

@@ -175,7 +175,21 @@ void SceneNode::setPosition(Vec3 world) {
     transformChanged();
 }
 
-Quat SceneNode::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+// The world pose is worked out along the chain of parents in a loop, in the same order of
+// operations as one parent at a time would (the results are the same to the last bit, so
+// recorded play replays as it did), without a call per parent: posing the hero's bones asks
+// for it many times a frame.
+
+Quat SceneNode::rotation() const {
+    const SceneNode* chain[kChainDepth];
+    int depth = 0;
+    const SceneNode* n = this;
+    for (; n && depth < kChainDepth; n = n->parent_) chain[depth++] = n;
+    Quat q = n ? n->rotation() : Quat::identity();  // a chain deeper than the array goes on by recursion
+    if (!n) q = chain[--depth]->localRotation_;
+    while (depth > 0) q = q * chain[--depth]->localRotation_;
+    return q;
+}
 
 void SceneNode::setRotation(Quat world) {
     localRotation_ = (parent_ ? parent_->rotation().inverse() * world : world).normalized();
@@ -206,15 +220,23 @@ void SceneNode::setUp(Vec3 dir) {
 void SceneNode::setForward(Vec3 dir) { setRotation(Quat::lookRotation(dir, Vec3::up())); }
 
 Vec3 SceneNode::transformPoint(Vec3 local) const {
-    Vec3 inParent = localPosition_ + localRotation_ * Vec3::scale(localScale_, local);
-    return parent_ ? parent_->transformPoint(inParent) : inParent;
+    for (const SceneNode* n = this; n; n = n->parent_) local = n->localPosition_ + n->localRotation_ * Vec3::scale(n->localScale_, local);
+    return local;
 }
 
 Vec3 SceneNode::inverseTransformPoint(Vec3 world) const {
-    Vec3 inParent = parent_ ? parent_->inverseTransformPoint(world) : world;
-    Vec3 v = localRotation_.inverse() * (inParent - localPosition_);
-    return {localScale_.x != 0 ? v.x / localScale_.x : 0, localScale_.y != 0 ? v.y / localScale_.y : 0,
-            localScale_.z != 0 ? v.z / localScale_.z : 0};
+    const SceneNode* chain[kChainDepth];
+    int depth = 0;
+    const SceneNode* n = this;
+    for (; n && depth < kChainDepth; n = n->parent_) chain[depth++] = n;
+    Vec3 p = n ? n->inverseTransformPoint(world) : world;  // deeper than the array: by recursion
+    while (depth > 0) {
+        const SceneNode& c = *chain[--depth];
+        Vec3 v = c.localRotation_.inverse() * (p - c.localPosition_);
+        p = {c.localScale_.x != 0 ? v.x / c.localScale_.x : 0, c.localScale_.y != 0 ? v.y / c.localScale_.y : 0,
+             c.localScale_.z != 0 ? v.z / c.localScale_.z : 0};
+    }
+    return p;
 }
 
 void SceneNode::transformChanged() {

@@ -124,8 +124,11 @@ public:
             if (c->destroyRequested()) continue;
             // A final type is found by its exact type, which costs less than a cast that
             // searches the class hierarchy (layout asks for its rectangles' parents often).
+            // The type records are compared by address: the game is one program, so each type
+            // has one record, and comparing them with == would compare their names, letter by
+            // letter, for every component that is not the one sought.
             if constexpr (std::is_final_v<T>) {
-                if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+                if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c.get());
             } else if (auto* t = dynamic_cast<T*>(c.get())) {
                 return t;
             }
@@ -187,6 +190,8 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     Vec3 localPosition_;
     Quat localRotation_;
+    /// Parents followed in a loop before the rest of a deeper chain goes by recursion.
+    static constexpr int kChainDepth = 32;
     Vec3 localScale_{1, 1, 1};
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

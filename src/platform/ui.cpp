@@ -51,25 +51,56 @@ const RectTransform* parentRectTransform(const RectTransform& rt) {
 
 Vec2 pivotPoint(const RectTransform& rt, const Rect& r) { return {r.x + rt.pivot.x * r.width, r.y + rt.pivot.y * r.height}; }
 
-/// The node's own turn and scale about the pivot; a canvas's rectangle is never turned.
-Affine ownTransform(const RectTransform& rt) {
+/// The node's own turn and scale about the pivot of its rectangle on screen; a canvas's
+/// rectangle is never turned.
+Affine ownTransform(const RectTransform& rt, const Rect& onScreen) {
     if (hasCanvas(rt.node())) return {};
     Quat q = rt.node().localRotation();
     Vec3 s = rt.node().localScale();
     // The full rotation seen straight on, so turns about x or y foreshorten the rectangle.
     Vec3 xAxis = q * Vec3(s.x, 0, 0), yAxis = q * Vec3(0, s.y, 0);
     Affine m{xAxis.x, yAxis.x, xAxis.y, yAxis.y, 0, 0};
-    Vec2 p = pivotPoint(rt, rt.screenRect());
+    Vec2 p = pivotPoint(rt, onScreen);
     Vec2 moved = m.apply(p);
     m.tx = p.x - moved.x;
     m.ty = p.y - moved.y;
     return m;
 }
 
+/// A rectangle and those it is placed in, out to the screen (links[0] is the rectangle), with
+/// each one's rectangle on screen: worked out once from the screen inwards, where asking each
+/// link for its own would walk out to the screen again from every link. The arithmetic is the
+/// same, in the same order, as one link at a time.
+struct RectChain {
+    static constexpr int kMaxLinks = 32;
+    const RectTransform* links[kMaxLinks];
+    Rect onScreen[kMaxLinks];
+    int count = 0;
+
+    /// false when the chain is longer than kMaxLinks (then the caller goes link by link).
+    bool build(const RectTransform& rt) {
+        count = 0;
+        for (const RectTransform* link = &rt; link; link = parentRectTransform(*link)) {
+            if (count == kMaxLinks) return false;
+            links[count++] = link;
+        }
+        const RectTransform& outermost = *links[count - 1];
+        onScreen[count - 1] = hasCanvas(outermost.node()) ? fullScreen() : outermost.rectIn(fullScreen());
+        for (int i = count - 2; i >= 0; --i) onScreen[i] = links[i]->rectIn(onScreen[i + 1]);
+        return true;
+    }
+};
+
 Affine chainTransform(const RectTransform& rt) {
-    Affine own = ownTransform(rt);
-    const RectTransform* parent = parentRectTransform(rt);
-    return parent ? own.then(chainTransform(*parent)) : own;
+    RectChain chain;
+    if (!chain.build(rt)) {
+        const RectTransform* parent = parentRectTransform(rt);
+        Affine own = ownTransform(rt, rt.screenRect());
+        return parent ? own.then(chainTransform(*parent)) : own;
+    }
+    Affine transform = ownTransform(*chain.links[chain.count - 1], chain.onScreen[chain.count - 1]);
+    for (int i = chain.count - 2; i >= 0; --i) transform = ownTransform(*chain.links[i], chain.onScreen[i]).then(transform);
+    return transform;
 }
 
 Affine parentChainTransform(const RectTransform& rt) {
@@ -104,6 +135,8 @@ Rect RectTransform::parentRect() const {
 }
 
 Rect RectTransform::screenRect() const {
+    RectChain chain;
+    if (chain.build(*this)) return chain.onScreen[0];
     if (hasCanvas(node())) return fullScreen();
     return rectIn(parentRect());
 }

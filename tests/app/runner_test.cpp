@@ -51,7 +51,8 @@ TEST(Runner, HelpListsEveryOption) {
     Result r = runHangtime("--help");
     EXPECT_EQ(r.exitCode, 0);
     for (const char* option : {"--headless", "--scene", "--frames", "--input", "--report", "--watch", "--seed",
-                               "--mode", "--screenshot", "--data-dir", "--safe-area", "--help"})
+                               "--mode", "--screenshot", "--data-dir", "--safe-area", "--render-scale", "--frame-times",
+                               "--help"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
@@ -179,6 +180,11 @@ TEST(Runner, OptionsBeyondTheirRangeAreRefusedNotClamped) {
         {"--headless --frames 5 --safe-area 0.05,-0,0,0" + rig, "--safe-area expects"},
         {"--headless --frames 5 --safe-area 0.05,0,0,0,0" + rig, "--safe-area expects"},
         {"--headless --frames 5 --safe-area 1e-1,0,0,0" + rig, "--safe-area expects"},
+        {"--headless --frames 5 --render-scale 0.2" + rig, "--render-scale expects a number from 0.25 to 1"},
+        {"--headless --frames 5 --render-scale 1.5" + rig, "--render-scale expects"},
+        {"--headless --frames 5 --render-scale half" + rig, "--render-scale expects"},
+        {"--headless --frames 5 --frame-times " + folder + rig, "is a folder"},
+        {"--headless --frames 5 --frame-times times.txt" + rig, "a headless run draws none"},
         {"--headless --frames 5 --input " + folder + rig, "is a folder, not an input file"},
         {"--headless --frames 5 --report " + folder + rig, "is a folder"},
         {"--headless --frames 5 --scene " + folder, "is a folder, not a file"},
@@ -276,6 +282,26 @@ TEST(Runner, SettingsAndTheLanguageChosenOnTheMapAreKeptForTheNextRun) {
     EXPECT_EQ(j["root"]["sfxVol"], 0);
     EXPECT_EQ(j["root"]["musicVol"], 3);
     EXPECT_EQ(j["buildIndex"], 0);
+}
+
+TEST(Runner, AWindowedRunTimesEachFrameAndDrawsTheWorldAtTheAskedScale) {
+    const std::string times = tempPath("frame_times_" + std::to_string(getpid()) + ".txt");
+    const std::string picture = tempPath("frame_times_" + std::to_string(getpid()) + ".png");
+    std::remove(times.c_str());
+    Result r = runHangtime("--scene " + kRig + " --frames 12 --size 640x360 --render-scale 0.5 --frame-times " + times +
+                               " --screenshot " + picture,
+                           "env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ");
+    if (r.output.find("no display") != std::string::npos) GTEST_SKIP() << "no OpenGL here";
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::istringstream lines(readFile(times));
+    long frame = 0, expected = 1;
+    double ms = 0, stepMs = 0;
+    while (lines >> frame >> ms >> stepMs) {
+        EXPECT_EQ(frame, expected++);
+        EXPECT_GT(ms, 0);
+        EXPECT_LE(stepMs, ms) << "the step is part of the frame";
+    }
+    EXPECT_EQ(expected, 13) << "a line for each of the 12 frames";
 }
 
 TEST(Runner, AFirstRunInAWindowSpeaksTheSystemsLanguageAndAChosenOneStands) {

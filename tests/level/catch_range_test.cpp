@@ -32,6 +32,7 @@ const Catch kCatches[] = {
     {"Level6CableFromTheShed", 6, 1033, 1077},
     {"Level10RopeOverThePit", 10, 169, 233},
     {"Level10CableFromTheRoofRail", 10, 775, 870},
+    {"Level32CableFromTheRail", 32, 1178, 1270},
 };
 
 /// The solution with the touch lines of the gesture that begins in `frame` moved towards (or

@@ -5,7 +5,7 @@
 // frame in which a spawn door lets an enemy out, and the two after it while the enemy starts
 // and joins the engine's lists, are left out: the doors make their enemies as they go. So is a
 // frame that unlocks an achievement, which keeps it and saves it as the exit saves. The riding
-// stages, whose waves do the same, are not played here.
+// stages are played too: their waves build their obstacles and riders when the level starts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,7 +80,7 @@ TEST_P(PlayAllocations, NoFrameOfPlayAllocatesUntilTheExit) {
     EXPECT_TRUE(exited) << "level " << level << ": the solution never reached the exit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, PlayAllocations, ::testing::ValuesIn(testing::levelsOnFootWithSolutions()),
+INSTANTIATE_TEST_SUITE_P(Levels, PlayAllocations, ::testing::ValuesIn(testing::levelsWithSolutions(0)),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 // The second world's levels 18 to 22.
 INSTANTIATE_TEST_SUITE_P(DistrictNullMiddle, PlayAllocations, ::testing::Values(18, 19, 20, 21),

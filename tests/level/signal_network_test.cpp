@@ -66,6 +66,27 @@ TEST_F(SignalsTest, ShootingTheSwitchOpensTheDoorAfterItsDelayAndTheTimerClosesI
     EXPECT_TRUE(at("Switch/OffLight").activeSelf()) << "the light follows the timer's write";
 }
 
+TEST_F(SignalsTest, AWiredCarrierWaitsForItsSignalAndHoldsWhereItIsWhenTheSignalGoesOff) {
+    removeGunman();
+    IOScript& signal = get<IOScript>("CarrierSignal");
+    const float start = at("SwitchCarrier").position().x;
+    run(120);
+    EXPECT_FLOAT_EQ(at("SwitchCarrier").position().x, start) << "waits while its signal is off";
+
+    signal.activated = true;
+    run(30);  // half of its one-second way out
+    const float halfway = at("SwitchCarrier").position().x;
+    EXPECT_NEAR(halfway, start + 2, 0.2f);
+
+    signal.activated = false;
+    run(60);
+    EXPECT_FLOAT_EQ(at("SwitchCarrier").position().x, halfway) << "held where it was, not sent back";
+
+    signal.activated = true;
+    run(40);
+    EXPECT_NEAR(at("SwitchCarrier").position().x, start + 4, 1e-3f) << "goes on from there to the far end";
+}
+
 TEST_F(SignalsTest, AnExplosionNeverTogglesTheSwitchAndItsHitIsUsedUp) {
     removeGunman();
     root().Explode(at("Switch").position());

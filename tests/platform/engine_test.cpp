@@ -254,6 +254,35 @@ TEST_F(EngineTest, MovingANodeMovesCollidersBelowPlainNodes) {
     EXPECT_TRUE(box.overlapPoint({0, 3}));
 }
 
+TEST_F(EngineTest, WorldPosesAlongLongChainsMatchParentByParent) {
+    // Chains shorter and longer than the loop's array: the world pose is the parents' applied
+    // one at a time from the root, to the last bit, and inverting it gets the point back.
+    for (int length : {1, 5, 40}) {
+        SceneNode* node = &engine.createNode("Chain");
+        Quat rotation = Quat::identity();
+        Vec3 point{0.3f, -0.2f, 0.1f};
+        std::vector<SceneNode*> chain;
+        for (int i = 0; i < length; ++i) {
+            if (i > 0) node = &node->addChild("Link");
+            node->setLocalPosition({0.5f, 0.1f * static_cast<float>(i % 3), 0});
+            node->setLocalRotation(Quat::euler({3.0f * static_cast<float>(i % 4), 0, 7.0f + static_cast<float>(i)}));
+            node->setLocalScale({1.0f + 0.01f * static_cast<float>(i % 2), 1, 1});
+            rotation = rotation * node->localRotation();
+            chain.push_back(node);
+        }
+        Vec3 world = point;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            world = (*it)->localPosition() + (*it)->localRotation() * Vec3::scale((*it)->localScale(), world);
+        const Quat got = node->rotation();
+        EXPECT_EQ(got.x, rotation.x) << length;
+        EXPECT_EQ(got.w, rotation.w) << length;
+        EXPECT_EQ(node->transformPoint(point).x, world.x) << length;
+        const Vec3 back = node->inverseTransformPoint(world);
+        EXPECT_NEAR(back.x, point.x, 1e-3f) << length;
+        EXPECT_NEAR(back.y, point.y, 1e-3f) << length;
+    }
+}
+
 TEST_F(EngineTest, ComponentsOfAnInactiveNodeAreCreatedOnFirstActivation) {
     SceneNode& n = engine.createNode("N");
     n.setActive(false);

@@ -88,6 +88,23 @@ protected:
         c.backgroundColor = background;
         return c;
     }
+    /// Three cameras by depth: a green background that draws nothing, a front camera over it
+    /// (depth only), and a blue inset over the screen's left quarter.
+    struct LayeredCameras {
+        Camera *front, *inset, *back;
+    };
+    LayeredCameras addLayeredCameras() {
+        Camera& front = addCamera({0, 0, -10});
+        front.clearFlags = Camera::DepthOnly;  // over the background camera
+        front.depth = 0;
+        Camera& inset = addCamera({0, 0, -10}, {}, {0, 0, 1, 1});
+        inset.depth = 5;
+        inset.viewportSize = {0.25f, 1};
+        Camera& back = addCamera({0, 0, -10}, {}, {0, 1, 0, 1});
+        back.depth = -1;
+        back.cullingMask = 0;  // draws nothing but its colour
+        return {&front, &inset, &back};
+    }
     MeshRenderer& addMesh(const char* mesh, Vec3 position, Rgba color, Vec3 scale = {1, 1, 1}, int layer = 0) {
         SceneNode& n = engine->createNode(mesh);
         n.setPosition(position);

@@ -50,6 +50,22 @@ TEST_F(TextLayoutTest, ANewNumberIsComposedFromDigitsAlreadyDrawn) {
     EXPECT_EQ(text.atlasPages(), 1);
 }
 
+TEST_F(TextLayoutTest, PreparedNumbersGrowThroughTheLadderWithoutDrawingAGlyph) {
+    // A score pop-up grows through the ladder's sizes: prepared at start-up, no size of it
+    // opens a font or draws a digit in the middle of play.
+    if (!openText()) GTEST_SKIP() << "no OpenGL window: " << openError;
+    text.prepareNumbers(48);
+    const int glyphs = text.cachedGlyphs();
+    for (float pixels = 0.5f; pixels <= 48; pixels *= 1.03f) {
+        const float size = gl::TextRenderer::steppedSize(pixels);
+        testing::startCountingAllocations();
+        text.layout("+1,250 x4", size);
+        const long allocations = testing::stopCountingAllocations();
+        EXPECT_EQ(allocations, 0) << size << " pixels";
+    }
+    EXPECT_EQ(text.cachedGlyphs(), glyphs);
+}
+
 TEST_F(TextLayoutTest, ATextIsMeasuredAsWideAsItIsDrawn) {
     if (!openText()) GTEST_SKIP() << "no OpenGL window: " << openError;
     // Kerned pairs, glyphs that overhang their advance, other scripts, a leading space.

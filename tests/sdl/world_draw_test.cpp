@@ -70,15 +70,8 @@ TEST_F(WorldDraw, MeshesReachingIntoTheViewFromOutsideStillShow) {
 TEST_F(WorldDraw, CamerasDrawByDepthWithTheirClearFlagsAndViewports) {
     HT_OPEN_OR_SKIP(400, 200);
     plainLighting();
-    Camera& front = addCamera({0, 0, -10});
-    front.clearFlags = Camera::DepthOnly;  // over the background camera
-    front.depth = 0;
-    Camera& inset = addCamera({0, 0, -10}, {}, {0, 0, 1, 1});
-    inset.depth = 5;
-    inset.viewportSize = {0.25f, 1};
-    Camera& back = addCamera({0, 0, -10}, {}, {0, 1, 0, 1});
-    back.depth = -1;
-    back.cullingMask = 0;  // draws nothing but its colour
+    const LayeredCameras cameras = addLayeredCameras();
+    Camera &front = *cameras.front, &inset = *cameras.inset;
     addMesh("box", {0, 0, 0}, {1, 0, 0, 1});
     draw();
     EXPECT_TRUE(near(at(front.worldToScreenPoint({0, 0, 0})), {255, 0, 0}));

@@ -28,25 +28,6 @@ inline std::vector<int> levelsWithSolutions(int first) {
     return levels;
 }
 
-/// A riding stage (its hub marks it a motorcycle level): its waves make their obstacles and
-/// riders as they go, so tests of the frames of play leave it out.
-inline bool isRidingStage(int level) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/../content/scenes/level_%02d.json", level);
-    std::ifstream in(std::string(HT_TEST_DIR) + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str().find("\"motorcycleLevel\": true") != std::string::npos;
-}
-
-/// The levels with a solution that are played on foot (not riding stages).
-inline std::vector<int> levelsOnFootWithSolutions() {
-    std::vector<int> levels;
-    for (int level : levelsWithSolutions(0))
-        if (!isRidingStage(level)) levels.push_back(level);
-    return levels;
-}
-
 /// Reads a level's solution into `input`; false with a message in `error` if it cannot.
 inline bool readSolution(int level, InputScript& input, std::string& error) {
     std::ifstream in(solutionPath(level));

@@ -135,7 +135,10 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
     }
     std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
     std::stable_sort(steps_.begin(), steps_.end(), [](const Step& a, const Step& b) { return a.frame < b.frame; });
+    // Room for ten fingers and more, so that replaying a frame allocates nothing.
     frameTouches_.reserve(16);
+    down_.reserve(16);
+    reported_.reserve(16);
     return true;
 }
 
@@ -143,7 +146,7 @@ void InputScript::apply(long frame, int screenWidth, int screenHeight, Input& in
     input.clearFrame();
     frameTouches_.clear();
     auto toPixels = [&](Vec2 v) { return Vec2(v.x * static_cast<float>(screenWidth), v.y * static_cast<float>(screenHeight)); };
-    std::vector<int> reported;  // fingers with a line in this frame
+    reported_.clear();  // fingers with a line in this frame
     for (; next_ < events_.size() && events_[next_].frame <= frame; ++next_) {
         const Event& e = events_[next_];
         if (e.frame < frame) continue;
@@ -162,11 +165,11 @@ void InputScript::apply(long frame, int screenWidth, int screenHeight, Input& in
         else if (it != down_.end() && !lifts) it->viewport = e.viewport;
         else if (it != down_.end() && lifts) down_.erase(it);
         frameTouches_.push_back({e.finger, e.phase, toPixels(e.viewport)});
-        reported.push_back(e.finger);
+        reported_.push_back(e.finger);
     }
     // Fingers that are down without a line this frame stay where they were.
     for (const DownFinger& d : down_)
-        if (std::find(reported.begin(), reported.end(), d.finger) == reported.end())
+        if (std::find(reported_.begin(), reported_.end(), d.finger) == reported_.end())
             frameTouches_.push_back({d.finger, TouchPhase::Stationary, toPixels(d.viewport)});
     for (const TouchSample& t : frameTouches_) input.addTouch(t);
     if (usesMouse_) input.setMouse(mouseHeld_, toPixels(mouseViewport_));

@@ -63,6 +63,7 @@ private:
     size_t next_ = 0;
     std::vector<DownFinger> down_;  // in the order the fingers went down
     std::vector<TouchSample> frameTouches_;
+    std::vector<int> reported_;  // the fingers with a line in the frame being applied
     std::vector<Step> steps_;  // sorted by frame
     bool usesMouse_ = false;
     bool mouseHeld_ = false;

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
 #ifdef HT_LEAK_CHECKED
 #include <dlfcn.h>
 #include <link.h>
@@ -11,6 +14,7 @@
 #include "platform/sdl/event_pump.hpp"
 #include "platform/sdl/gpu_cache.hpp"
 #include "platform/sdl/interface_renderer.hpp"
+#include "platform/sdl/scaled_world.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "platform/sdl/shaders.hpp"
 #include "platform/sdl/still_world.hpp"
@@ -28,6 +32,7 @@ struct Desktop::Parts {
     TextRenderer text;
     TriangleBatch batch;
     WorldRenderer world;
+    ScaledWorld scaledWorld;
     StillWorld stillWorld;
     InterfaceRenderer ui;
     bool drawing = false;  // the GL objects exist
@@ -65,9 +70,17 @@ bool Desktop::open(Engine& engine, const WindowConfig& config, std::string& erro
     p.cache.open(engine.contentDir(), engine.log());
     std::string textError;
     p.text.open(engine.contentDir(), engine.log(), textError);  // without a font the game runs, wordless
+    // Score pop-ups grow through the ladder's sizes up to about 42 pixels on a 720-pixel-high
+    // screen, more on taller ones: their digits are drawn now rather than in the middle of a fight.
+    int drawableWidth = 0, drawableHeight = 0;
+    p.window.drawableSize(drawableWidth, drawableHeight);
+    p.text.prepareNumbers(std::min(160.0f, 48.0f * std::max(1.0f, static_cast<float>(drawableHeight) / 720)));
     p.batch.open();
     p.world.open(p.shaders, p.cache, p.text, p.batch);
     p.ui.open(p.shaders, p.cache, p.text, p.batch);
+    p.stillWorld.warmUp();
+    p.scaledWorld.warmUp();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // nothing of the warming up stays on screen
     p.drawing = true;
     p.events = EventPump();
     p.events.syncSize(engine, p.window);
@@ -78,6 +91,7 @@ void Desktop::close() {
     Parts& p = *parts_;
     if (p.drawing) {  // GL objects go while their context is still current
         p.stillWorld.release();
+        p.scaledWorld.release();
         p.text.release();
         p.batch.release();
         p.cache.release();
@@ -111,11 +125,25 @@ void Desktop::draw(Engine& engine) {
     p.batch.beginFrame();
     const bool still = engine.renderSettings().worldStill;
     if (!p.stillWorld.show(still, w, h)) {
-        p.world.draw(engine, w, h);
+        drawWorld(engine, w, h);
         p.stillWorld.keep(still, w, h);
     }
     p.ui.draw(w, h);
     p.text.endFrame();
+}
+
+void Desktop::drawWorld(Engine& engine, int w, int h) {
+    Parts& p = *parts_;
+    shownScale_ = worldRenderScale(w, h, askedScale_);
+    const int sw = std::max(1, static_cast<int>(std::lround(w * shownScale_)));
+    const int sh = std::max(1, static_cast<int>(std::lround(h * shownScale_)));
+    if ((sw < w || sh < h) && p.scaledWorld.begin(sw, sh)) {
+        p.world.draw(engine, sw, sh, static_cast<float>(sw) / static_cast<float>(w));
+        p.scaledWorld.end(w, h);
+        return;
+    }
+    shownScale_ = 1;
+    p.world.draw(engine, w, h);
 }
 
 void Desktop::present() { parts_->window.swap(); }

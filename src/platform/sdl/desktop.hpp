@@ -51,6 +51,13 @@ public:
     /// The drawn frame as a PNG file; false with the reason.
     bool saveScreenshot(const std::string& path, std::string& error);
 
+    /// The world's pixels per screen pixel along each side: 0 lets the game pick by the
+    /// screen's size (full resolution up to 1920 × 1080, fewer pixels stretched over larger
+    /// screens); 0.25 to 1 fixes it. The interface is always drawn at the screen's pixels.
+    void setWorldScale(float asked) { askedScale_ = asked; }
+    /// The scale the last frame's world was drawn at.
+    float worldScale() const { return shownScale_; }
+
     /// Drawable size in pixels.
     int width() const;
     int height() const;
@@ -60,9 +67,13 @@ public:
     EventPump& events();
 
 private:
+    /// The world into the back buffer, at the render scale.
+    void drawWorld(Engine& engine, int w, int h);
+
     struct Parts;
     std::unique_ptr<Parts> parts_;
     std::vector<std::uint8_t> frame_;
+    float askedScale_ = 0, shownScale_ = 1;
 };
 
 }  // namespace ht::gl

@@ -263,9 +263,15 @@ void InterfaceRenderer::drawLabel(const Label& label, const RectTransform& rect,
     Rect box = rect.screenRect();
     ParsedLabel& entry = parsed(label, {box.width, box.height}, glyphScale, shown != labels_[&label].lastScale);
     const RichText& rich = entry.parsed;
-    const bool stepped = glyphScale != 1.0f && shown != entry.lastScale;
+    // A label that has grown or shrunk once (a pop-up, a score that jolts) keeps to one rung of
+    // the ladder, the one for the largest it has shown at, and draws smaller by scaling those
+    // glyphs: it stops needing new glyphs once it has been at its largest.
+    if (entry.lastScale != 0 && shown != entry.lastScale) entry.animated = true;
+    const bool stepped = glyphScale != 1.0f && (shown != entry.lastScale || entry.animated);
     entry.lastScale = shown;
-    auto glyphPixels = [&](float size) { return stepped ? TextRenderer::steppedSize(size * glyphScale) : size * glyphScale; };
+    if (entry.animated) entry.largestScale = std::max(entry.largestScale, glyphScale);
+    const float glyphsAt = entry.animated ? entry.largestScale : glyphScale;
+    auto glyphPixels = [&](float size) { return stepped ? TextRenderer::steppedSize(size * glyphsAt) : size * glyphScale; };
     auto unitsPerPixel = [&](float size) { return stepped ? size / glyphPixels(size) : 1 / glyphScale; };
     auto layout = [&](const std::string& text, float size) -> const TextLayout& { return text_->layout(text, glyphPixels(size)); };
     auto ascent = [&](float size) { return text_->metrics(glyphPixels(size)).ascent * unitsPerPixel(size); };

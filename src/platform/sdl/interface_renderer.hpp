@@ -42,6 +42,8 @@ private:
         RichText parsed;  // fitted into its box
         long long lastSeen = 0;
         float lastScale = 0;  // how large it showed last frame
+        bool animated = false;  // its scale has changed from one frame to the next
+        float largestScale = 0;  // the largest glyph scale it has shown at since
     };
 
     void drawTree(SceneNode& node, float alphaAbove, bool isCanvasRoot);

@@ -163,7 +163,7 @@ void TextRenderer::drawDigits(Font& font) {
     // Numbers are the texts that keep changing (scores, clocks): the first number laid out at
     // a size brings every digit along, so a number never seen before costs nothing later.
     font.digitsDrawn = true;
-    for (char32_t cp : std::u32string_view(U"0123456789+-.,:x%")) {
+    for (char32_t cp : std::u32string_view(U"0123456789+-.,:x% ")) {
         Glyph& g = glyph(font, cp);
         if (!g.looked && !atlas_.full()) drawGlyph(font, cp, g);
     }
@@ -262,6 +262,18 @@ float TextRenderer::steppedSize(float pixels) {
     if (pixels <= kSmall) return std::max(1.0f, std::round(pixels));
     float steps = std::round(std::log(pixels / kSmall) / std::log(kStep));
     return std::round(kSmall * std::pow(kStep, steps));
+}
+
+void TextRenderer::prepareNumbers(float maxPixels) {
+    float previous = 0;
+    for (int step = 0;; ++step) {
+        // The ladder's rungs: whole pixels up to 12, then a twelfth apart (see steppedSize).
+        const float size = step < 12 ? static_cast<float>(step + 1) : steppedSize(12 * std::pow(13.0f / 12, static_cast<float>(step - 11)));
+        if (size > maxPixels) break;
+        if (size == previous) continue;
+        previous = size;
+        if (Font* f = font(size); f && !f->digitsDrawn) drawDigits(*f);
+    }
 }
 
 void TextRenderer::endFrame() {

@@ -59,6 +59,9 @@ public:
     /// The nearest of a ladder of sizes in pixels (whole pixels up to 12, then a twelfth apart),
     /// for text whose size keeps changing: an animation then needs a few sizes of glyphs.
     static float steppedSize(float pixels);
+    /// Draws the digits (and the signs numbers use) at every size of the ladder up to maxPixels, so that a number shown at a scaled size in the middle of play (a score
+    /// pop-up growing) finds its glyphs drawn. Needs a current context.
+    void prepareNumbers(float maxPixels);
     /// Ends a frame: when the atlas ran out of room (some glyph was left out), it starts over.
     void endFrame();
     int cachedGlyphs() const { return static_cast<int>(glyphs_.size()); }

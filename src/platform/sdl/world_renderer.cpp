@@ -93,7 +93,7 @@ void WorldRenderer::gather(Engine& engine) {
 
 // --- Cameras ----------------------------------------------------------------------------------------
 
-void WorldRenderer::draw(Engine& engine, int width, int height) {
+void WorldRenderer::draw(Engine& engine, int width, int height, float scale) {
     gather(engine);
     program_ = 0;
     glViewport(0, 0, width, height);
@@ -104,7 +104,7 @@ void WorldRenderer::draw(Engine& engine, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    for (Camera* camera : cameras_) drawCamera(*camera, engine.renderSettings());
+    for (Camera* camera : cameras_) drawCamera(*camera, engine.renderSettings(), scale);
     batch_->flush();
     if (level0Bound_) glBindSampler(0, 0);  // the interface chooses its own
     level0Bound_ = false;
@@ -112,8 +112,9 @@ void WorldRenderer::draw(Engine& engine, int width, int height) {
     glViewport(0, 0, width, height);
 }
 
-void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& settings) {
-    Rect r = camera.pixelRect();
+void WorldRenderer::drawCamera(const Camera& camera, const RenderSettings& settings, float scale) {
+    Rect r = camera.pixelRect();  // in the screen's pixels
+    r = {r.x * scale, r.y * scale, r.width * scale, r.height * scale};
     int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
     int x1 = static_cast<int>(std::lround(r.xMax())), y1 = static_cast<int>(std::lround(r.yMax()));
     if (x1 <= x0 || y1 <= y0) return;

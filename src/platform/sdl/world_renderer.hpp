@@ -35,8 +35,9 @@ class TriangleBatch;
 class WorldRenderer {
 public:
     void open(Shaders& shaders, GpuCache& cache, TextRenderer& text, TriangleBatch& batch);
-    /// Draws the active and the kept scenes into a drawable of width × height pixels.
-    void draw(Engine& engine, int width, int height);
+    /// Draws the active and the kept scenes into a drawable of width × height pixels, which
+    /// holds `scale` of the screen's pixels along each side (1: the screen itself).
+    void draw(Engine& engine, int width, int height, float scale = 1);
 
     /// 3D text pictures are made at this glyph size in pixels.
     static constexpr float kTextMeshPixels = 64;
@@ -60,7 +61,7 @@ private:
 
     void gather(Engine& engine);
     void gatherNode(SceneNode& node);
-    void drawCamera(const Camera& camera, const RenderSettings& settings);
+    void drawCamera(const Camera& camera, const RenderSettings& settings, float scale);
     void drawSky(const Camera& camera, const RenderSettings& settings);
     void useLit(const LitProgram& lit);
     void useUnlit(const UnlitProgram& unlit);
