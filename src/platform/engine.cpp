@@ -503,6 +503,7 @@ SceneNode& Engine::placeTree(std::unique_ptr<SceneNode> tree, Vec3 position, Qua
     // Place before adopting, so onCreate sees the final pose.
     tree->localPosition_ = parent ? parent->inverseTransformPoint(position) : position;
     tree->localRotation_ = parent ? parent->rotation().inverse() * rotation : rotation;
+    tree->forgetWorldRotation();
     return adoptTree(std::move(tree), parent);
 }
 

@@ -18,8 +18,10 @@ SceneNode& Scene::createRoot(std::string name) {
 
 SceneNode& Scene::adopt(std::unique_ptr<SceneNode> node, SceneNode* parent) {
     SceneNode& ref = *node;
+    node->forgetWorldRotation();  // worked out, if at all, where it was built
     if (parent) {
         node->parent_ = parent;
+        node->forgetWorldRotation();
         parent->addTransformListeners(node->transformListeners_);
         parent->children_.push_back(std::move(node));
         ref.refreshActivity();

@@ -62,6 +62,7 @@ SceneNode& SceneNode::addChild(std::string name) { return addChild(std::make_uni
 SceneNode& SceneNode::addChild(std::unique_ptr<SceneNode> child) {
     SceneNode& ref = *child;
     child->parent_ = this;
+    child->forgetWorldRotation();
     addTransformListeners(child->transformListeners_);
     children_.push_back(std::move(child));
     ref.refreshActivity();
@@ -106,6 +107,7 @@ std::unique_ptr<SceneNode> SceneNode::releaseChild(SceneNode* child) {
     children_.erase(it);
     addTransformListeners(-owned->transformListeners_);
     owned->parent_ = nullptr;
+    owned->forgetWorldRotation();
     owned->refreshActivity();
     return owned;
 }
@@ -140,6 +142,7 @@ void SceneNode::setParent(SceneNode* newParent, bool worldPositionStays) {
                        ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
         localPosition_ = newParent ? newParent->inverseTransformPoint(worldPos) : worldPos;
     }
+    forgetWorldRotation();  // under its new parent (whatever was worked out on the way)
     transformChanged();
     activationChanged(wasActive);
 }
@@ -160,6 +163,7 @@ void SceneNode::setLocalPosition(Vec3 p) {
 
 void SceneNode::setLocalRotation(Quat q) {
     localRotation_ = q.normalized();
+    forgetWorldRotation();
     transformChanged();
 }
 
@@ -181,18 +185,23 @@ void SceneNode::setPosition(Vec3 world) {
 // for it many times a frame.
 
 Quat SceneNode::rotation() const {
-    const SceneNode* chain[kChainDepth];
-    int depth = 0;
-    const SceneNode* n = this;
-    for (; n && depth < kChainDepth; n = n->parent_) chain[depth++] = n;
-    Quat q = n ? n->rotation() : Quat::identity();  // a chain deeper than the array goes on by recursion
-    if (!n) q = chain[--depth]->localRotation_;
-    while (depth > 0) q = q * chain[--depth]->localRotation_;
-    return q;
+    if (worldRotationKnown_) return worldRotation_;
+    // The parent's world rotation (known, or worked out and kept in turn) times the local one:
+    // the same product, in the same order, as from the root down one parent at a time.
+    worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    worldRotationKnown_ = true;
+    return worldRotation_;
+}
+
+void SceneNode::forgetWorldRotation() {
+    if (!worldRotationKnown_) return;  // and so nothing below it is known either
+    worldRotationKnown_ = false;
+    for (auto& child : children_) child->forgetWorldRotation();
 }
 
 void SceneNode::setRotation(Quat world) {
     localRotation_ = (parent_ ? parent_->rotation().inverse() * world : world).normalized();
+    forgetWorldRotation();
     transformChanged();
 }
 

@@ -192,6 +192,13 @@ private:
     Quat localRotation_;
     /// Parents followed in a loop before the rest of a deeper chain goes by recursion.
     static constexpr int kChainDepth = 32;
+    /// The world rotation as last worked out (the parent's times the local one, the same
+    /// arithmetic as working it out again), while worldRotationKnown_. Forgotten for the node
+    /// and all below it when its local rotation or its parent changes; a node whose rotation is
+    /// known has every ancestor's known too, so forgetting stops at a node already forgotten.
+    mutable Quat worldRotation_;
+    mutable bool worldRotationKnown_ = false;
+    void forgetWorldRotation();
     Vec3 localScale_{1, 1, 1};
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

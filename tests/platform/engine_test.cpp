@@ -283,6 +283,39 @@ TEST_F(EngineTest, WorldPosesAlongLongChainsMatchParentByParent) {
     }
 }
 
+TEST_F(EngineTest, AWorldRotationAskedForOnceFollowsEveryLaterChangeAbove) {
+    // A node's world rotation is kept once worked out: every change above it must be seen.
+    SceneNode& top = engine.createNode("Top");
+    SceneNode& middle = top.addChild("Middle");
+    SceneNode& leaf = middle.addChild("Leaf");
+    SceneNode& other = engine.createNode("Other");
+    other.setLocalRotation(Quat::euler({0, 0, 30}));
+    leaf.setLocalRotation(Quat::euler({0, 0, 5}));
+    auto worldOf = [](const SceneNode& n) {
+        Quat q = n.localRotation();
+        for (const SceneNode* p = n.parent(); p; p = p->parent()) q = p->localRotation() * q;
+        return q;
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    } cases[] = {
+        {"the top turned", [&] { top.setLocalRotation(Quat::euler({0, 0, 40})); }},
+        {"the middle turned in the world", [&] { middle.setRotation(Quat::euler({0, 0, -10})); }},
+        {"the middle moved under another node", [&] { middle.setParent(&other, false); }},
+        {"the middle moved keeping its pose", [&] { middle.setParent(&top, true); }},
+        {"the leaf moved to the roots", [&] { leaf.setParent(nullptr, false); }},
+        {"the leaf put back under the middle", [&] { leaf.setParent(&middle, false); }},
+    };
+    for (const Case& c : cases) {
+        (void)leaf.rotation();  // worked out and kept before the change
+        c.apply();
+        const Quat want = worldOf(leaf), got = leaf.rotation();
+        EXPECT_NEAR(Quat::angle(got, want), 0, 1e-3f) << c.change;
+        EXPECT_NEAR(leaf.up().x, (want * Vec3::up()).x, 1e-5f) << c.change;
+    }
+}
+
 TEST_F(EngineTest, ComponentsOfAnInactiveNodeAreCreatedOnFirstActivation) {
     SceneNode& n = engine.createNode("N");
     n.setActive(false);
