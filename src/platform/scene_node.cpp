@@ -241,9 +241,11 @@ Vec3 SceneNode::inverseTransformPoint(Vec3 world) const {
     Vec3 p = n ? n->inverseTransformPoint(world) : world;  // deeper than the array: by recursion
     while (depth > 0) {
         const SceneNode& c = *chain[--depth];
-        Vec3 v = c.localRotation_.inverse() * (p - c.localPosition_);
-        p = {c.localScale_.x != 0 ? v.x / c.localScale_.x : 0, c.localScale_.y != 0 ? v.y / c.localScale_.y : 0,
-             c.localScale_.z != 0 ? v.z / c.localScale_.z : 0};
+        const Vec3 v = c.localRotation_.inverse() * (p - c.localPosition_);
+        const Vec3 s = c.localScale_;
+        // Most nodes are not scaled, and a division by 1 changes nothing: it is left out.
+        if (s.x == 1 && s.y == 1 && s.z == 1) p = v;
+        else p = {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
     }
     return p;
 }
