@@ -26,9 +26,9 @@ void PlayMinute(benchmark::State& state) {
         state.PauseTiming();
         resetGameState();
         Engine engine;
-        // The placeholder level, by its file: the first level of the build has changed more
-        // than once, and a figure is only worth comparing on the same level.
-        engine.loadSceneFileNow(engine.contentDir() + "/scenes/placeholder_level.json");
+        // The placeholder level (now a test scene): the first level of the build has changed
+        // more than once, and a figure is only worth comparing on the same level.
+        engine.loadSceneFileNow(testScene("placeholder_level.json"));
         ScriptedPlayer player(engine);
         player.warmUp();  // the level starts (black frames, fade, pools made), one round played
         FrameSamples samples(kMinute);

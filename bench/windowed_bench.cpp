@@ -106,7 +106,7 @@ WindowedResult measureWindowed(benchmark::State& state, const WindowedCase& c) {
             step = [&] { engine.step(1.0f / 60); };
             break;
         case Play::Level:
-            engine.loadSceneNow(heaviestLevel(engine));
+            engine.loadSceneFileNow(testScene("placeholder_level.json"));
             player = std::make_unique<ScriptedPlayer>(engine);
             step = [&] { player->play(); };
             break;

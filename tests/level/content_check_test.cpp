@@ -70,11 +70,10 @@ TEST_F(ContentCheck, EveryLevelLoadsWithItsHeroAndEverythingItBinds) {
 }
 
 // A level's exit is reachable when its recorded solution reaches it (the solution tests replay
-// them); every level made so far has one, so only the placeholder goes without.
-TEST_F(ContentCheck, EveryAuthoredLevelHasASolution) {
+// them): every level of the build has one.
+TEST_F(ContentCheck, EveryLevelOfTheBuildHasASolution) {
     for (int index = 1; index < engine->sceneCountInBuild(); ++index) {
         const std::string path = engine->buildScenePath(index);
-        if (path.find("placeholder_level") != std::string::npos) continue;
         EXPECT_TRUE(testing::hasSolution(index - 1)) << path << " has no content/solutions/level_NN.txt";
     }
 }

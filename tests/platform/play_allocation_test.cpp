@@ -58,7 +58,7 @@ protected:
 
 TEST_F(PlayAllocations, RoundsOfAimingJumpingAndShootingAllocateNothing) {
     // The placeholder level: practice targets at every height, a moving platform, walls.
-    engine->loadSceneFileNow(engine->contentDir() + "/scenes/placeholder_level.json");
+    engine->loadSceneFileNow(std::string(HT_TEST_DIR) + "/scenes/placeholder_level.json");
     idle(60);
     round(-1);  // the first round: whatever a level makes on first use is made here
     round(1);
