@@ -151,16 +151,19 @@ TEST_P(Campaign, TheWorldPlaysInOrderFromTheMapAndTheMapShowsWhatItLeft) {
             EXPECT_GT(SyncedInt("topScoreLvl" + std::to_string(level), SyncPolicy::Highest).value(), 0);
         }
     }
-    // The top score of the level under the camera shows in the bottom bar (regular mode only).
+    // The top score of the level under the camera shows in the bottom bar (regular mode only):
+    // as if back from the last rated level played (a story level has no score to show).
+    int rated = levels - 1;
+    while (rated > 1 && map().lvl[static_cast<size_t>(rated)]->find("StoryMark")->activeSelf()) --rated;
     engine->loadSceneNow(0);
-    RootScript::lastPlayedLevel = levels;  // as if back from the last level played, level `levels - 1`
+    RootScript::lastPlayedLevel = rated + 1;
     engine->loadSceneNow(0);
     run(30);
     SceneNode* topScore = engine->find("HUD/Canvas/LineBottom/TopScore");
     ASSERT_TRUE(topScore);
     EXPECT_EQ(topScore->activeSelf(), regular);
     if (regular) {
-        int best = SyncedInt("topScoreLvl" + std::to_string(levels - 1), SyncPolicy::Highest).value();
+        int best = SyncedInt("topScoreLvl" + std::to_string(rated), SyncPolicy::Highest).value();
         EXPECT_NE(engine->find("HUD/Canvas/LineBottom/TopScore/Score")->getComponent<Label>()->text, "")
             << "best " << best;
     }
