@@ -70,18 +70,11 @@ bool Desktop::open(Engine& engine, const WindowConfig& config, std::string& erro
     p.cache.open(engine.contentDir(), engine.log());
     std::string textError;
     p.text.open(engine.contentDir(), engine.log(), textError);  // without a font the game runs, wordless
-    // Score pop-ups grow through the ladder's sizes up to about 42 pixels on a 720-pixel-high
-    // screen, more on taller ones: their digits are drawn now rather than in the middle of a fight.
-    int drawableWidth = 0, drawableHeight = 0;
-    p.window.drawableSize(drawableWidth, drawableHeight);
-    p.text.prepareNumbers(std::min(160.0f, 48.0f * std::max(1.0f, static_cast<float>(drawableHeight) / 720)));
     p.batch.open();
     p.world.open(p.shaders, p.cache, p.text, p.batch);
     p.ui.open(p.shaders, p.cache, p.text, p.batch);
-    p.stillWorld.warmUp();
-    p.scaledWorld.warmUp();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // nothing of the warming up stays on screen
     p.drawing = true;
+    framesDrawn_ = 0;
     p.events = EventPump();
     p.events.syncSize(engine, p.window);
     return true;
@@ -123,6 +116,7 @@ void Desktop::draw(Engine& engine) {
     int w = width(), h = height();
     if (w <= 0 || h <= 0) return;
     p.batch.beginFrame();
+    warmUpForLater(h);
     const bool still = engine.renderSettings().worldStill;
     if (!p.stillWorld.show(still, w, h)) {
         drawWorld(engine, w, h);
@@ -130,6 +124,21 @@ void Desktop::draw(Engine& engine) {
     }
     p.ui.draw(w, h);
     p.text.endFrame();
+}
+
+void Desktop::warmUpForLater(int h) {
+    // What the software renderer would otherwise make in the middle of play, one piece a frame
+    // from the second frame on, while a level or the map is still fading in from black (about
+    // 20, 20 and 60 ms): the digits of growing score pop-ups at every rung of the size ladder
+    // (up to about 42 pixels on a 720-pixel-high screen, more on taller ones), the code that
+    // stretches a world drawn smaller, and the still world's copying.
+    Parts& p = *parts_;
+    const int step = framesDrawn_++;
+    if (step < 1 || step > 3) return;
+    if (step == 1) p.text.prepareNumbers(std::min(160.0f, 48.0f * std::max(1.0f, static_cast<float>(h) / 720)));
+    if (step == 2) p.scaledWorld.warmUp();
+    if (step == 3) p.stillWorld.warmUp();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // nothing of the warming up stays on screen
 }
 
 void Desktop::drawWorld(Engine& engine, int w, int h) {

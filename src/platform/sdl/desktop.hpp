@@ -69,11 +69,14 @@ public:
 private:
     /// The world into the back buffer, at the render scale.
     void drawWorld(Engine& engine, int w, int h);
+    /// One piece of warming up a frame, over the first frames (screen h pixels high).
+    void warmUpForLater(int h);
 
     struct Parts;
     std::unique_ptr<Parts> parts_;
     std::vector<std::uint8_t> frame_;
     float askedScale_ = 0, shownScale_ = 1;
+    int framesDrawn_ = 0;
 };
 
 }  // namespace ht::gl
