@@ -62,6 +62,7 @@ void ScaledWorld::end(int screenWidth, int screenHeight) {
 }
 
 void ScaledWorld::warmUp() {
+    if (framebuffer_) return;  // already drawing the world smaller: nothing to warm, nothing to lose
     if (!begin(8, 8)) return;
     end(16, 16);
     release();

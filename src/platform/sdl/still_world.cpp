@@ -94,6 +94,7 @@ void StillWorld::release() {
 }
 
 void StillWorld::warmUp() {
+    if (framebuffer_) return;  // a picture is kept already: its copying is made, and stays
     // Not a power of two, as a window's sides seldom are: the renderer makes other copying code
     // for those.
     constexpr int kSide = 12;

@@ -18,8 +18,8 @@ public:
     void release();
     /// Copies a tiny picture both ways, in place and slid, once and frees it again. A software
     /// renderer makes its copying code the first time it copies each way (about 30 ms, 10 to
-    /// 20 ms a slide): paid here, at start-up, it is not paid by the frames that first show a
-    /// menu over the world.
+    /// 20 ms a slide): paid in one of the first frames, it is not paid by the frames that first
+    /// show a menu over the world. Nothing to do once a picture is kept.
     void warmUp();
     /// A picture of the world at this size is kept, the world is still and every camera sees it
     /// as it did then, or the cameras, still settling while the game is paused, have only moved
