@@ -68,6 +68,8 @@ struct WindowedResult {
 };
 
 constexpr double kFrameBudgetMs = 1000.0 / 60;
+/// Frames the window draws before a case's scene: the desktop warms up over its first four.
+constexpr int kWindowWarmUpFrames = 4;
 
 /// Plays and measures one case (inside a benchmark's iteration), its counters set on state.
 WindowedResult measureWindowed(benchmark::State& state, const WindowedCase& c) {
@@ -95,6 +97,15 @@ WindowedResult measureWindowed(benchmark::State& state, const WindowedCase& c) {
             return result;
         }
         noteGraphicsDriver();
+        // A run of the game opens its window on the map, whose first frames warm the renderer
+        // up: so does the bench, before any case's scene is loaded, so that a level's frames are
+        // measured as a player gets them in a run, not as the first thing the window draws.
+        for (int i = 0; i < kWindowWarmUpFrames; ++i) {
+            desktop.draw(engine);
+            desktop.present();
+        }
+        desktop.finish();
+        opening = FrameSamples::Clock::now();  // the first frame: the scene's loading and its first drawing
         std::unique_ptr<ScriptedPlayer> player;
         std::unique_ptr<ArenaFight> fight;
         std::unique_ptr<SolutionPlayer> solution;
