@@ -131,12 +131,14 @@ void Desktop::warmUpForLater(int h) {
     // from the second frame on, while a level or the map is still fading in from black (about
     // 20, 20 and 60 ms): the digits of growing score pop-ups at every rung of the size ladder
     // (up to about 42 pixels on a 720-pixel-high screen, more on taller ones), the code that
-    // stretches a world drawn smaller, and the still world's copying.
+    // stretches a world drawn smaller (where the screen needs it), and the still world's copying.
     Parts& p = *parts_;
     const int step = framesDrawn_++;
     if (step < 1 || step > 3) return;
     if (step == 1) p.text.prepareNumbers(std::min(160.0f, 48.0f * std::max(1.0f, static_cast<float>(h) / 720)));
-    if (step == 2) p.scaledWorld.warmUp();
+    // Only a screen that draws its world smaller needs the stretching (a window made larger
+    // later pays for it once, in the frame it is resized).
+    if (step == 2 && worldRenderScale(width(), h, askedScale_) < 1) p.scaledWorld.warmUp();
     if (step == 3) p.stillWorld.warmUp();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // nothing of the warming up stays on screen
 }
